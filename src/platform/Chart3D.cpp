@@ -1,0 +1,404 @@
+#include "platform/Chart3D.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QSurfaceFormat>
+#include <QVBoxLayout>
+#include <QtDataVisualization/Q3DCamera>
+#include <QtDataVisualization/Q3DInputHandler>
+#include <QtDataVisualization/Q3DScene>
+#include <QtDataVisualization/Q3DSurface>
+#include <QtDataVisualization/Q3DTheme>
+#include <QtDataVisualization/QSurface3DSeries>
+#include <QtDataVisualization/QSurfaceDataProxy>
+#include <QtDataVisualization/QValue3DAxis>
+#include <QtDataVisualization/QValue3DAxisFormatter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tw::platform {
+
+namespace {
+
+// Labels of a grid axis: one text a grid line (index 0, 1, ...), grid lines
+// drawn where a label is.
+class IndexLabels : public QValue3DAxisFormatter {
+public:
+    explicit IndexLabels(QObject* parent = nullptr) : QValue3DAxisFormatter(parent) {}
+
+    void setTexts(const QStringList& texts)
+    {
+        m_texts = texts;
+        markDirty(true);
+    }
+
+protected:
+    QValue3DAxisFormatter* createNewInstance() const override { return new IndexLabels; }
+
+    void populateCopy(QValue3DAxisFormatter& copy) const override
+    {
+        QValue3DAxisFormatter::populateCopy(copy);
+        static_cast<IndexLabels&>(copy).m_texts = m_texts;
+    }
+
+    void recalculate() override
+    {
+        gridPositions().clear();
+        subGridPositions().clear();
+        labelPositions().clear();
+        labelStrings().clear();
+        const float low = axis()->min();
+        const float span = axis()->max() - low;
+        if (span <= 0)
+            return;
+        for (int i = 0; i < m_texts.size(); ++i) {
+            if (m_texts[i].isEmpty())
+                continue;
+            const float at = (float(i) - low) / span;
+            if (at < 0 || at > 1)
+                continue;
+            gridPositions().append(at);
+            labelPositions().append(at);
+            labelStrings().append(m_texts[i]);
+        }
+    }
+
+private:
+    QStringList m_texts;
+};
+
+// The mouse over the surface: every move is reported (the window reads out
+// what lies under it); the left or the right button held turns the view, the
+// wheel zooms. A click selects nothing by itself: the read-out asks.
+class SurfaceInput : public Q3DInputHandler {
+public:
+    explicit SurfaceInput(Chart3D* chart) : Q3DInputHandler(chart), m_chart(chart)
+    {
+        setSelectionEnabled(false);
+        setZoomAtTargetEnabled(false);
+    }
+
+    void mousePressEvent(QMouseEvent* event, const QPoint& mousePos) override
+    {
+        if (event->button() != Qt::LeftButton) {
+            Q3DInputHandler::mousePressEvent(event, mousePos);
+            return;
+        }
+        // The left button turns the view as the right one does.
+        QMouseEvent turn(event->type(), event->position(), event->scenePosition(), event->globalPosition(),
+                         Qt::RightButton, Qt::RightButton, event->modifiers());
+        Q3DInputHandler::mousePressEvent(&turn, mousePos);
+    }
+
+    void mouseMoveEvent(QMouseEvent* event, const QPoint& mousePos) override
+    {
+        Q3DInputHandler::mouseMoveEvent(event, mousePos);
+        emit m_chart->mouseMoved(event->buttons(), event->modifiers(), mousePos);
+    }
+
+private:
+    Chart3D* m_chart;
+};
+
+QColor rgb(unsigned v)
+{
+    return QColor::fromRgb(v);
+}
+
+} // namespace
+
+struct Chart3D::Surface {
+    Q3DSurface* graph = nullptr; // owned by the container
+    QWidget* container = nullptr;
+    QSurface3DSeries* series = nullptr;
+    QValue3DAxis* axisX = nullptr; // the control's X: grid rows
+    QValue3DAxis* axisY = nullptr; // the control's Y: grid columns
+    QValue3DAxis* axisZ = nullptr; // the control's Z: values
+    IndexLabels* labelsX = nullptr;
+    IndexLabels* labelsY = nullptr;
+};
+
+Chart3D::Chart3D(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (!openGLAvailable()) {
+        auto* message = new QLabel(noOpenGLText(), this);
+        message->setObjectName(QStringLiteral("noOpenGL"));
+        message->setAlignment(Qt::AlignCenter);
+        message->setWordWrap(true);
+        message->setMargin(20);
+        layout->addWidget(message);
+        return;
+    }
+    m_surface = std::make_unique<Surface>();
+    Surface& s = *m_surface;
+    s.graph = new Q3DSurface;
+    s.graph->activeTheme()->setType(Q3DTheme::ThemeQt);
+    s.graph->activeTheme()->setBackgroundEnabled(false);
+    s.graph->activeTheme()->setWindowColor(rgb(0xFFFFFF));
+    s.graph->activeTheme()->setLabelBackgroundEnabled(false);
+    s.graph->setShadowQuality(QAbstract3DGraph::ShadowQualityNone);
+    s.graph->setSelectionMode(QAbstract3DGraph::SelectionItem);
+    // Q3DSurface lays the data rows along its depth axis and the points of a
+    // row along its width: the grid's columns (dates) become data rows and
+    // the grid's rows (prices) run across the view.
+    s.axisX = new QValue3DAxis;
+    s.axisY = new QValue3DAxis;
+    s.axisZ = new QValue3DAxis;
+    s.labelsX = new IndexLabels;
+    s.labelsY = new IndexLabels;
+    s.axisX->setFormatter(s.labelsX);
+    s.axisY->setFormatter(s.labelsY);
+    s.axisZ->setLabelFormat(QStringLiteral("%.2f"));
+    for (QValue3DAxis* axis : {s.axisX, s.axisY, s.axisZ})
+        axis->setTitleVisible(true);
+    s.graph->setAxisX(s.axisX);
+    s.graph->setAxisZ(s.axisY);
+    s.graph->setAxisY(s.axisZ);
+    s.series = new QSurface3DSeries;
+    s.series->setItemLabelVisible(false);
+    s.series->setMeshSmooth(true);
+    s.graph->addSeries(s.series);
+    s.graph->setActiveInputHandler(new SurfaceInput(this));
+    connect(s.series, &QSurface3DSeries::selectedPointChanged, this, [this](const QPoint& p) {
+        Chart3DPoint answer;
+        if (p != QSurface3DSeries::invalidSelectionPosition()) {
+            answer.onSurface = true;
+            answer.row = p.y() + 1;    // the point's place in its data row: the grid row
+            answer.column = p.x() + 1; // its data row: the grid column
+            answer.value = value(answer.row - 1, answer.column - 1);
+        }
+        emit pointAnswered(answer);
+    });
+    s.container = QWidget::createWindowContainer(s.graph, this);
+    s.container->setObjectName(QStringLiteral("surface"));
+    s.container->setFocusPolicy(Qt::StrongFocus);
+    layout->addWidget(s.container);
+    setZoneColouring(false);
+    setView(m_view);
+    pushAll();
+}
+
+Chart3D::~Chart3D() = default;
+
+bool Chart3D::openGLAvailable()
+{
+    static const bool available = [] {
+        const QString platform = QGuiApplication::platformName();
+        if (platform.isEmpty() || platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+            return false;
+        QOpenGLContext context;
+        QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+        format.setDepthBufferSize(24);
+        context.setFormat(format);
+        if (!context.create())
+            return false;
+        QOffscreenSurface surface;
+        surface.setFormat(context.format());
+        surface.create();
+        if (!surface.isValid() || !context.makeCurrent(&surface))
+            return false;
+        // The surface is drawn with OpenGL 2.1 or OpenGL ES 2.
+        const bool ok = context.functions()->glGetString(GL_VERSION) != nullptr && context.format().majorVersion() >= 2;
+        context.doneCurrent();
+        return ok;
+    }();
+    return available;
+}
+
+bool Chart3D::drawing() const
+{
+    return m_surface != nullptr;
+}
+
+QString Chart3D::noOpenGLText()
+{
+    return QStringLiteral("The 3-D view needs OpenGL, which this display does not offer.\n"
+                          "The other windows work as usual.");
+}
+
+void Chart3D::setIsBatched(bool on)
+{
+    const bool was = m_batched;
+    m_batched = on;
+    if (was && !on)
+        pushAll();
+}
+
+void Chart3D::setGridSize(int rows, int columns)
+{
+    m_rows = std::max(0, rows);
+    m_columns = std::max(0, columns);
+    m_values.assign(static_cast<size_t>(m_rows) * m_columns, 0.0);
+    if (!m_batched)
+        pushAll();
+}
+
+void Chart3D::setValues(const std::vector<double>& rowMajor)
+{
+    const size_t n = std::min(m_values.size(), rowMajor.size());
+    std::copy_n(rowMajor.begin(), n, m_values.begin());
+    std::fill(m_values.begin() + static_cast<std::ptrdiff_t>(n), m_values.end(), 0.0);
+    if (!m_batched)
+        pushAll();
+}
+
+double Chart3D::value(int row, int column) const
+{
+    if (row < 0 || column < 0 || row >= m_rows || column >= m_columns)
+        return 0;
+    return m_values[static_cast<size_t>(row) * m_columns + column];
+}
+
+void Chart3D::clearLabels(Axis axis)
+{
+    if (axis == AxisZ)
+        return;
+    m_labels[axis].clear();
+    if (!m_batched)
+        pushAll();
+}
+
+void Chart3D::addLabel(Axis axis, const QString& text)
+{
+    if (axis == AxisZ)
+        return;
+    m_labels[axis].append(text);
+    if (!m_batched)
+        pushAll();
+}
+
+QStringList Chart3D::labels(Axis axis) const
+{
+    return axis == AxisZ ? QStringList() : m_labels[axis];
+}
+
+void Chart3D::setAxisTitle(Axis axis, const QString& title)
+{
+    m_titles[axis] = title;
+    if (!m_batched)
+        pushAll();
+}
+
+QString Chart3D::axisTitle(Axis axis) const
+{
+    return m_titles[axis];
+}
+
+void Chart3D::setView(const Chart3DView& view)
+{
+    m_view = view;
+    if (m_surface == nullptr)
+        return;
+    const double turn = std::fmod(view.azimuth + view.rotation, 360.0);
+    Q3DCamera* camera = m_surface->graph->scene()->activeCamera();
+    const double elevation = std::clamp(view.elevation, 0.0, 90.0);
+    camera->setCameraPosition(float(turn), float(elevation), float(100.0 * m_placement.scale));
+    // Straight down the surface reads as a map: no perspective.
+    m_surface->graph->setOrthoProjection(elevation >= 90.0);
+}
+
+Chart3DView Chart3D::currentView() const
+{
+    if (m_surface == nullptr)
+        return m_view;
+    const Q3DCamera* camera = m_surface->graph->scene()->activeCamera();
+    return {m_view.perspective, camera->yRotation(), camera->xRotation(), 0};
+}
+
+QWindow* Chart3D::drawingWindow() const
+{
+    return m_surface == nullptr ? nullptr : m_surface->graph;
+}
+
+void Chart3D::setPlacement(const Chart3DPlacement& placement)
+{
+    m_placement = placement;
+    if (m_surface == nullptr)
+        return;
+    Q3DCamera* camera = m_surface->graph->scene()->activeCamera();
+    camera->setZoomLevel(float(100.0 * placement.scale));
+    camera->setTarget(QVector3D(float(placement.offsetX), float(placement.offsetY), 0.0f));
+}
+
+void Chart3D::setZoneColouring(bool on)
+{
+    m_zones = on;
+    if (m_surface == nullptr)
+        return;
+    QSurface3DSeries* series = m_surface->series;
+    if (on) {
+        series->setDrawMode(QSurface3DSeries::DrawSurface);
+        series->setColorStyle(Q3DTheme::ColorStyleRangeGradient);
+    } else {
+        series->setDrawMode(QSurface3DSeries::DrawSurfaceAndWireframe);
+        series->setColorStyle(Q3DTheme::ColorStyleUniform);
+        series->setBaseColor(rgb(0x4F8FC0));
+        series->setWireframeColor(rgb(0x1F4F7A));
+    }
+    if (!m_batched)
+        pushAll();
+}
+
+void Chart3D::queryPoint(const QPoint& pixel)
+{
+    if (m_surface == nullptr || m_rows == 0 || m_columns == 0) {
+        emit pointAnswered(Chart3DPoint());
+        return;
+    }
+    m_surface->graph->scene()->setSelectionQueryPosition(pixel);
+}
+
+void Chart3D::pushAll()
+{
+    if (m_surface == nullptr)
+        return;
+    Surface& s = *m_surface;
+    s.axisX->setTitle(m_titles[AxisX]);
+    s.axisY->setTitle(m_titles[AxisY]);
+    s.axisZ->setTitle(m_titles[AxisZ]);
+    s.axisX->setRange(0, float(std::max(1, m_rows - 1)));
+    s.axisY->setRange(0, float(std::max(1, m_columns - 1)));
+    s.labelsX->setTexts(m_labels[AxisX]);
+    s.labelsY->setTexts(m_labels[AxisY]);
+
+    double low = 0;
+    double high = 0;
+    if (!m_values.empty()) {
+        const auto [mn, mx] = std::minmax_element(m_values.begin(), m_values.end());
+        low = *mn;
+        high = *mx;
+    }
+    if (!(high > low)) {
+        low -= 1;
+        high += 1;
+    }
+    s.axisZ->setRange(float(low), float(high));
+    // Zones: losses red, the break-even yellow, profits green.
+    QLinearGradient zones(0, 0, 1, 100);
+    const double zero = std::clamp(-low / (high - low), 0.0, 1.0);
+    zones.setColorAt(0.0, rgb(zero > 0 ? 0xB03A2E : 0xF4D03F));
+    zones.setColorAt(zero, rgb(0xF4D03F));
+    zones.setColorAt(1.0, rgb(zero < 1 ? 0x1E8449 : 0xF4D03F));
+    s.series->setBaseGradient(zones);
+
+    // Data rows are grid columns; each holds one point per grid row.
+    auto* data = new QSurfaceDataArray;
+    data->reserve(m_columns);
+    for (int j = 0; j < m_columns; ++j) {
+        auto* row = new QSurfaceDataRow(m_rows);
+        for (int i = 0; i < m_rows; ++i)
+            (*row)[i].setPosition(QVector3D(float(i), float(value(i, j)), float(j)));
+        data->append(row);
+    }
+    s.series->dataProxy()->resetArray(data);
+}
+
+} // namespace tw::platform
