@@ -4,6 +4,13 @@
 // of the per-user settings tree (platform::RegistryStore). Texts, dates and
 // Booleans are stored as text, every other value as a 32-bit integer; every
 // read names a default, so a missing setting is never an error.
+//
+// Settings that cannot be written (a folder that cannot be made, a full disk)
+// are no error either: the first failing write tells the user once, in plain
+// words, that this run's settings will not be kept, and every later write of
+// the object is dropped without a word. A damaged settings file is moved
+// aside by the first read or write that meets it, and the user is told where
+// it was kept.
 
 #include <QString>
 #include <QStringList>
@@ -12,12 +19,17 @@
 
 namespace tw {
 
+namespace platform {
+class RegistryStore;
+}
+
 class CAppSettings {
 public:
     static constexpr int32_t ErrInvalidAppName = static_cast<int32_t>(0x8004427Du);
     static constexpr int32_t ErrInvalidCompanyName = static_cast<int32_t>(0x8004427Eu);
     static constexpr int32_t ErrInvalidMainBranch = static_cast<int32_t>(0x8004427Fu);
     static constexpr int32_t ErrInvalidRootKey = static_cast<int32_t>(0x80044280u);
+    // Kept for its number only: SaveSetting tells the user instead of raising it.
     static constexpr int32_t ErrSaveFailed = static_cast<int32_t>(0x80044281u);
     static constexpr int32_t ErrDeleteFailed = static_cast<int32_t>(0x80044282u);
     static constexpr int32_t ErrGetAllKeysFailed = static_cast<int32_t>(0x80044283u);
@@ -46,20 +58,31 @@ public:
     // A stored text comes back as a QString, a stored integer as an int;
     // anything missing or of another type gives `defaultValue`.
     QVariant GetSetting(const QString& section, const QString& key, const QVariant& defaultValue) const;
+    // Raises only for a number that does not fit in 32 bits
+    // (ErrComponentFailure); a store that cannot be written is told to the
+    // user once (see above), never raised.
     void SaveSetting(const QString& section, const QString& key, const QVariant& setting);
 
     // The full key path of a section.
     QString sectionPath(const QString& section) const;
 
 private:
+    // After a write to `store`: tells the user of a damaged file the write
+    // kept aside, and of a failed write (once; later writes are dropped).
+    bool written(const platform::RegistryStore& store, bool ok) const;
+
     uint32_t m_rootKey = HKEY_CURRENT_USER;
     QString m_mainBranch = QStringLiteral("Software");
     QString m_companyName = QStringLiteral("MyCompany");
     QString m_appName = QStringLiteral("MyApplication");
+    // A write has failed: the rest of the run's settings are not written.
+    mutable bool m_notKept = false;
 };
 
 // Typed reads for the callers that need a number, a flag or a text: a missing
-// setting, or one that cannot be read as the type, gives the default.
+// setting, or one that cannot be read as the type, gives the default. Every
+// number the program stores fits in 32 bits, so a number that does not (after
+// rounding to a whole number) gives the default too.
 int32_t settingInt(const CAppSettings& s, const QString& section, const QString& key, int32_t def);
 double settingDouble(const CAppSettings& s, const QString& section, const QString& key, double def);
 bool settingBool(const CAppSettings& s, const QString& section, const QString& key, bool def);
