@@ -31,6 +31,8 @@ bool Dialogs::switchableMessage(const QString&, const QString&)
     return true;
 }
 
+void Dialogs::keptWork(const QString&, const QList<KeptWorkEntry>&, const KeptWorkHandler&) {}
+
 namespace {
 
 class FallbackDialogs final : public Dialogs {
@@ -69,6 +71,12 @@ public:
     {
         std::fprintf(stderr, "[Information %s] %s\n", qPrintable(id), qPrintable(text));
         return true;
+    }
+    void keptWork(const QString& text, const QList<KeptWorkEntry>& entries, const KeptWorkHandler&) override
+    {
+        std::fprintf(stderr, "[%s] %s\n", qPrintable(appTitle()), qPrintable(text));
+        for (const KeptWorkEntry& entry : entries)
+            std::fprintf(stderr, "  %s: %s\n", qPrintable(entry.title), qPrintable(entry.path));
     }
 };
 

@@ -3,10 +3,12 @@
 // interface. The program installs the real dialogs at start-up; tests install
 // a scripted answerer, so nothing ever blocks on a dialog nobody sees.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 #include <cstdint>
+#include <functional>
 
 namespace tw {
 
@@ -59,6 +61,21 @@ struct FileDialogAnswer {
     uint32_t extendedError = 0;  // why the dialog failed (result Failed)
 };
 
+// One file of work kept when the system ended the program, as the start
+// offers it: what it holds, and where it lies.
+struct KeptWorkEntry {
+    QString title;
+    QString path;
+};
+
+// What the user chose for a kept file.
+enum class KeptChoice { Open, Later, ThrowAway };
+
+// Carries out the choice for entry `index` and tells whether it was done:
+// false leaves the entry open (a question answered No, a file that could not
+// be opened), for the user to choose again.
+using KeptWorkHandler = std::function<bool(int index, KeptChoice choice)>;
+
 class Dialogs {
 public:
     virtual ~Dialogs();
@@ -94,6 +111,11 @@ public:
     // answer is the state the user left it in (true: keep showing). The base
     // answers as a user who presses OK.
     virtual bool switchableMessage(const QString& text, const QString& id);
+    // The start's list of kept work: `text` over the entries, each with its
+    // path (plain, to be read and copied) and the choices Open, Later and
+    // Throw away, each carried out at once through `handle`. Entries left
+    // without a choice count as Later. The base chooses nothing.
+    virtual void keptWork(const QString& text, const QList<KeptWorkEntry>& entries, const KeptWorkHandler& handle);
 };
 
 // The installed dialogs. Before any are installed, a fallback writes the

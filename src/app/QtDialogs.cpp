@@ -3,7 +3,9 @@
 #include "app/DesktopOpen.h"
 #include "app/frmErrorMessage.h"
 #include "app/frmHelp.h"
+#include "app/frmKeptWork.h"
 #include "app/frmMessageBox.h"
+#include "app/MessageDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -12,9 +14,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QPushButton>
-#include <vector>
 
 namespace tw {
 
@@ -35,97 +34,22 @@ QWidget* dialogOwner()
     return nullptr;
 }
 
-// A line that is a path alone is broken, where the box is too narrow for it,
-// only after a "/": a blank or a hyphen inside a name would cut it where it
-// reads as two words. Its blanks do not break (no-break spaces), nor does
-// anything else in it (a word joiner after each character) but a "/" (a
-// zero-width space after it).
-QString breakPathsAtSeparators(const QString& text)
-{
-    QStringList lines = text.split(u'\n');
-    for (QString& line : lines) {
-        if (!line.startsWith(u'/'))
-            continue;
-        QString laid;
-        laid.reserve(line.size() * 2);
-        for (const QChar c : std::as_const(line)) {
-            laid += c == u' ' ? QChar(QChar::Nbsp) : c;
-            laid += c == u'/' ? QChar(0x200B) : QChar(0x2060);
-        }
-        line = laid;
-    }
-    return lines.join(u'\n');
-}
-
 } // namespace
 
 int QtDialogs::messageBox(const QString& text, int style, const QString& title)
 {
-    QMessageBox box(dialogOwner());
+    MessageDialog box(text, style, title, dialogOwner());
     // Above the splash window, which start-up keeps on top while it works.
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    box.setWindowTitle(title.isEmpty() ? appTitle() : title);
-    box.setText(breakPathsAtSeparators(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))));
-    switch (style & Msg::IconMask) {
-    case Msg::Critical:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    case Msg::Question:
-        box.setIcon(QMessageBox::Question);
-        break;
-    case Msg::Exclamation:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    case Msg::Information:
-        box.setIcon(QMessageBox::Information);
-        break;
-    default:
-        break;
-    }
-    struct Choice {
-        QMessageBox::StandardButton button;
-        int result;
-    };
-    std::vector<Choice> choices;
-    switch (style & Msg::ButtonsMask) {
-    case Msg::OkCancel:
-        choices = {{QMessageBox::Ok, Msg::Ok}, {QMessageBox::Cancel, Msg::Cancel}};
-        break;
-    case Msg::AbortRetryIgnore:
-        choices = {{QMessageBox::Abort, Msg::Abort}, {QMessageBox::Retry, Msg::Retry}, {QMessageBox::Ignore, Msg::Ignore}};
-        break;
-    case Msg::YesNoCancel:
-        choices = {{QMessageBox::Yes, Msg::Yes}, {QMessageBox::No, Msg::No}, {QMessageBox::Cancel, Msg::Cancel}};
-        break;
-    case Msg::YesNo:
-        choices = {{QMessageBox::Yes, Msg::Yes}, {QMessageBox::No, Msg::No}};
-        break;
-    case Msg::RetryCancel:
-        choices = {{QMessageBox::Retry, Msg::Retry}, {QMessageBox::Cancel, Msg::Cancel}};
-        break;
-    default:
-        choices = {{QMessageBox::Ok, Msg::Ok}};
-        break;
-    }
-    for (const Choice& c : choices)
-        box.addButton(c.button);
-    const size_t defaultIndex = static_cast<size_t>((style & Msg::DefaultMask) >> 8);
-    if (defaultIndex < choices.size())
-        box.setDefaultButton(choices[defaultIndex].button);
     box.exec();
-    const auto clicked = box.standardButton(box.clickedButton());
-    for (const Choice& c : choices) {
-        if (c.button == clicked)
-            return c.result;
-    }
-    // Closed without a button: the answer of the box's escape button.
-    if ((style & Msg::ButtonsMask) == Msg::YesNo)
-        return Msg::No;
-    if ((style & Msg::ButtonsMask) == Msg::OkOnly)
-        return Msg::Ok;
-    if ((style & Msg::ButtonsMask) == Msg::AbortRetryIgnore)
-        return Msg::Ignore;
-    return Msg::Cancel;
+    return box.answer();
+}
+
+void QtDialogs::keptWork(const QString& text, const QList<KeptWorkEntry>& entries, const KeptWorkHandler& handle)
+{
+    frmKeptWork list(text, entries, handle, dialogOwner());
+    list.setWindowFlag(Qt::WindowStaysOnTopHint);
+    list.exec();
 }
 
 QString QtDialogs::errorForm(const QString& report, const QString& supportMail)

@@ -1,6 +1,7 @@
 #pragma once
 // The real dialogs of the running program (message boxes, the error dialog,
-// the desktop's link handler, the file dialogs).
+// the desktop's link handler, the file dialogs, the start's list of kept
+// work).
 
 #include "app/Dialogs.h"
 
@@ -19,6 +20,8 @@ public:
     FileDialogAnswer getSaveFileName(const FileDialogRequest& request) override;
     void beep() override;
     bool switchableMessage(const QString& text, const QString& id) override;
+    // The list of kept work (frmKeptWork).
+    void keptWork(const QString& text, const QList<KeptWorkEntry>& entries, const KeptWorkHandler& handle) override;
 
     // The file dialog shows Qt's own widgets on every desktop: its name
     // filters match without regard to letter case, which the desktops' own

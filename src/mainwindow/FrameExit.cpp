@@ -20,9 +20,11 @@
 #include "workspace/ChainPane.h"
 #include "workspace/ParameterRules.h"
 #include "workspace/PricingPane.h"
+#include "workspace/StrategyLibraryPane.h"
 #include "workspace/StrategiesRecovery.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
 
@@ -30,23 +32,12 @@ namespace tw {
 
 namespace {
 const QString kSettings = QStringLiteral("Settings");
-// The recovery files of the strategies and of the downloaded quotes an end
-// by the system kept, until the next start has told the user of them.
+// What an earlier version kept of the work an end by the system kept: the
+// files it named for the next start, and the time of the newest it told.
+// Read once, to give those files records, and then taken away.
 const QString kRecoveredStrategies = QStringLiteral("RecoveredStrategies");
 const QString kRecoveredQuotes = QStringLiteral("RecoveredQuotes");
-// The time of the newest recovery file told (or found) so far: the next start
-// tells only the ones newer, wherever they were kept.
 const QString kRecoveredStrategiesSeen = QStringLiteral("RecoveredStrategiesSeen");
-
-// Where no such time is kept yet, keeps one (with the other values of the
-// way out, in the same write), so that a recovery file beside the settings
-// is named by the next start even when the end was cut short before the
-// settings named it.
-void keepRecoverySeen(CAppSettings& s)
-{
-    if (settingText(s, kSettings, kRecoveredStrategiesSeen, QString()).isEmpty())
-        s.SaveSetting(kSettings, kRecoveredStrategiesSeen, firstRecoverySeen());
-}
 }
 
 // The exit question for the unsaved work, or an empty text when nothing is
@@ -142,6 +133,11 @@ bool frmStrategies::Form_QueryUnload()
         // then all is written already.
         if (cancel || m_sessionEnded)
             return true;
+        // The user leaves the unsaved work: kept files it came from go too.
+        TW_STEP_OR(proc, cancel, {
+            m_session->keptLibrary().dispose();
+            m_session->keptChain().dispose();
+        });
     }
     TW_STEP_OR(proc, cancel, saveChartWindows());
     TW_STEP_OR(proc, cancel, closeChartWindows());
@@ -152,9 +148,12 @@ void frmStrategies::Form_Unload()
 {
     Procedure proc("frmStrategies", "Form_Unload");
     CAppSettings& s = appSettings();
-    // A full path, so that the next start finds the file from any folder.
-    TW_STEP(proc, s.SaveSetting(kSettings, QStringLiteral("LastFile"),
-                                m_session->dataFile().isEmpty() ? m_session->dataFile() : QFileInfo(m_session->dataFile()).absoluteFilePath()));
+    // A full path, so that the next start finds the file from any folder;
+    // never a kept file, which holds work not saved.
+    TW_STEP(proc, {
+        const QString file = m_session->ownDataFile();
+        s.SaveSetting(kSettings, QStringLiteral("LastFile"), file.isEmpty() ? file : QFileInfo(file).absoluteFilePath());
+    });
     TW_STEP(proc, {
         if (!isMaximized())
             platform::setWindowStateCode(this, platform::StateNormal);
@@ -192,6 +191,11 @@ void frmStrategies::endSession()
         }
         if (work.strategies != nullptr || work.quotes != nullptr)
             kept = keepUnsavedWork(work, m_session->libraryFile());
+        // A kept file this work came from is replaced by the new one.
+        if (!kept.strategies.isEmpty())
+            m_session->keptLibrary().dispose();
+        if (!kept.quotes.isEmpty())
+            m_session->keptChain().dispose();
     });
     // Then the settings, in one write of the file, done before this returns
     // even when a batch around it (an exit waiting for its question) holds
@@ -201,13 +205,6 @@ void frmStrategies::endSession()
     TW_STEP(proc, saveWorkspaceSettings());
     TW_STEP(proc, saveChartWindows());
     TW_STEP(proc, Form_Unload());
-    TW_STEP(proc, {
-        if (!kept.strategies.isEmpty())
-            appSettings().SaveSetting(kSettings, kRecoveredStrategies, kept.strategies);
-        if (!kept.quotes.isEmpty())
-            appSettings().SaveSetting(kSettings, kRecoveredQuotes, kept.quotes);
-    });
-    TW_STEP(proc, keepRecoverySeen(appSettings()));
 }
 
 void frmStrategies::announceRecoveredStrategies()
@@ -215,20 +212,47 @@ void frmStrategies::announceRecoveredStrategies()
     CAppSettings& s = appSettings();
     const QString namedStrategies = settingText(s, kSettings, kRecoveredStrategies, QString());
     const QString namedQuotes = settingText(s, kSettings, kRecoveredQuotes, QString());
-    const QString seen = settingText(s, kSettings, kRecoveredStrategiesSeen, QString());
-    // Where the last run could have kept them: its library's folder too.
-    const QStringList folders = recoveryFolders(settingText(s, kSettings, QStringLiteral("StrategyTypesFile"), QString()));
-    sweepRecoveryFolders(folders);
-    const RecoveryNews news = recoveryNews({namedStrategies, namedQuotes}, seen, folders);
-    for (const QString& path : news.files)
-        dialogs().messageBox(recoveryMessage(path), Msg::OkOnly | Msg::Information, appTitle());
-    SettingsBatch told(s);
-    if (!namedStrategies.isEmpty())
-        s.SaveSetting(kSettings, kRecoveredStrategies, QString());
-    if (!namedQuotes.isEmpty())
-        s.SaveSetting(kSettings, kRecoveredQuotes, QString());
-    if (news.seen != seen)
-        s.SaveSetting(kSettings, kRecoveredStrategiesSeen, news.seen);
+    sweepRecoveryFolders({namedStrategies, namedQuotes});
+    {
+        SettingsBatch earlier(s);
+        for (const QString& key : {kRecoveredStrategies, kRecoveredQuotes, kRecoveredStrategiesSeen}) {
+            if (s.GetSetting(kSettings, key, QVariant()).isValid())
+                s.DeleteSetting(kSettings, key);
+        }
+    }
+    const QList<KeptFile> files = keptFiles();
+    if (files.isEmpty())
+        return;
+    QList<KeptWorkEntry> entries;
+    for (const KeptFile& file : files)
+        entries.append({keptFileTitle(file), QDir::toNativeSeparators(file.path)});
+    dialogs().keptWork(keptWorkText(), entries, [this, &files](int index, KeptChoice choice) {
+        bool done = false;
+        shielded("frmStrategies.announceRecoveredStrategies", [&] { done = settleKeptFile(files.at(index), choice); });
+        return done;
+    });
+}
+
+bool frmStrategies::settleKeptFile(const KeptFile& file, KeptChoice choice)
+{
+    switch (choice) {
+    case KeptChoice::Later:
+        return true;
+    case KeptChoice::Open:
+        return file.kind == KeptFile::Quotes ? m_chain->openKeptChain(file) : m_library->openKeptStrategies(file.path);
+    case KeptChoice::ThrowAway:
+        break;
+    }
+    if (dialogs().messageBox(throwAwayQuestion(file), Msg::YesNo | Msg::Exclamation | Msg::DefaultButton2, appTitle())
+        != Msg::Yes)
+        return false;
+    QString why;
+    if (throwAwayKept(file, &why))
+        return true;
+    dialogs().messageBox(QStringLiteral("\"%1\" cannot be deleted: %2.")
+                             .arg(QDir::toNativeSeparators(file.path), why),
+                         Msg::OkOnly | Msg::Critical, appTitle());
+    return false;
 }
 
 void frmStrategies::closeEvent(QCloseEvent* event)
@@ -265,7 +289,6 @@ void frmStrategies::closeEvent(QCloseEvent* event)
     // ends: an aborted step must not leave windows behind.
     closeChartWindows();
     Form_Unload();
-    shielded("frmStrategies.closeEvent", [] { keepRecoverySeen(appSettings()); });
     event->accept();
 }
 

@@ -12,6 +12,7 @@
 // the session's announcements to the chart windows, places the panes'
 // controls by name, and forwards its menu and toolbar commands to the panes.
 
+#include "app/Dialogs.h"
 #include "charts/ChartHost.h"
 #include "mainwindow/MainWindowLayout.h"
 #include "mainwindow/SplitterRules.h"
@@ -43,6 +44,7 @@ class WorkspacePane;
 class cSplitter;
 class frmChart;
 struct Evaluation;
+struct KeptFile;
 
 namespace platform {
 class PopupMenu;
@@ -173,8 +175,12 @@ private:
     void saveChartWindows();
     // Closes every chart window; their settings are written already.
     void closeChartWindows();
-    // Tells the user, once, of the recovery file an end by the system wrote.
+    // Lists the work ends by the system kept that is not dealt with yet,
+    // each kept file with its choices (open it, later, throw it away).
     void announceRecoveredStrategies();
+    // Carries out the user's choice for a kept file; false when it was not
+    // done (a question answered No, a file that could not be opened).
+    bool settleKeptFile(const KeptFile& file, KeptChoice choice);
 
     // ---- The chart windows follow the session (ChartWindows.cpp) ---------
     void connectSession();

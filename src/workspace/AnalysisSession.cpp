@@ -38,6 +38,8 @@ void AnalysisSession::setDataNotSaved(bool notSaved)
 
 void AnalysisSession::setDataFile(const QString& path)
 {
+    if (m_keptDataFile.isEmpty() || path != m_keptDataFile)
+        m_ownDataFile = path;
     announce(m_dataFile, path, &AnalysisSession::dataFileChanged);
 }
 

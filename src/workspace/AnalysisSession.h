@@ -15,6 +15,7 @@
 #include "marketdata/QuoteTable.h"
 #include "model/Evaluation.h"
 #include "model/LegsArray.h"
+#include "workspace/StrategiesRecovery.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -59,6 +60,16 @@ public:
     // The option-chain file of the loaded chain (or the one asked for).
     const QString& dataFile() const { return m_dataFile; }
     void setDataFile(const QString& path);
+    // The chain file the next start opens: the loaded one, unless that is a
+    // kept file (work an end by the system kept), never a file of the
+    // user's; then the one loaded before it.
+    const QString& ownDataFile() const { return m_ownDataFile; }
+    // The kept file a chain is being opened from (set before its dataFile),
+    // or an empty text.
+    void setKeptDataFile(const QString& path) { m_keptDataFile = path; }
+    // The kept file the chain was opened from, held until its quotes are
+    // saved or dropped.
+    KeptHold& keptChain() { return m_keptChain; }
 
     // ---- The strategy library ----------------------------------------------
     const std::shared_ptr<StrategyTypeCollection>& library() const { return m_library; }
@@ -72,6 +83,10 @@ public:
     // nothing of its content yet.
     void setLibraryFile(const QString& path, const QByteArray& stamp = {});
     const QByteArray& libraryFileStamp() const { return m_libraryFileStamp; }
+    // The kept file the library was opened from, held until its strategies
+    // are saved or dropped; the library's file is then never the one the next
+    // start opens, and Save asks where.
+    KeptHold& keptLibrary() { return m_keptLibrary; }
     // The library has changes that are not saved.
     bool strategiesChanged() const { return m_strategiesChanged; }
     void setStrategiesChanged(bool changed);
@@ -224,6 +239,10 @@ private:
     marketdata::QuoteLines m_quoteLines;
     bool m_dataNotSaved = false;
     QString m_dataFile;
+    QString m_ownDataFile;
+    QString m_keptDataFile;
+    KeptHold m_keptChain;
+    KeptHold m_keptLibrary;
 
     std::shared_ptr<StrategyTypeCollection> m_library;
     QString m_libraryFile;

@@ -125,6 +125,9 @@ void ChainPane::takeDownloadedAnswer()
             TW_STEP(proc, cmdSave->setEnabled(true));
             TW_STEP(proc, showTickerStatus(QStringLiteral(" Data downloaded and parsed successfully")));
             TW_STEP(proc, session().setDataNotSaved(true));
+            // A kept chain opened before is no longer the chain: it stays
+            // kept work, named again at the next start.
+            TW_STEP(proc, session().keptChain().release());
             return;
         }
         // Taken by its form, but no quote table: as refused.

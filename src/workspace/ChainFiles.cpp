@@ -136,12 +136,60 @@ void ChainPane::LoadOptionFromFile()
     });
 }
 
+bool ChainPane::dropUnsavedDownload(Procedure& proc)
+{
+    if (!session().dataNotSaved())
+        return true;
+    int answer = Msg::No;
+    TW_STEP_OR(proc, false,
+               answer = dialogs().messageBox(QStringLiteral("Downloaded data is not saved.\r\nLoad anyway?"),
+                                             Msg::YesNo | Msg::Question | Msg::DefaultButton2,
+                                             QStringLiteral("Option downloader")));
+    return answer == Msg::Yes;
+}
+
+bool ChainPane::loadChainFile(Procedure& proc, const QString& file, const QString& kept)
+{
+    const QString previous = session().dataFile();
+    const auto before = session().ObjStock();
+    bool loaded = false;
+    TW_STEP_OR(proc, false, {
+        session().setKeptDataFile(kept);
+        session().setDataFile(file);
+        LoadOptionFromFile();
+        loaded = session().ObjStock() != before;
+        if (!loaded)
+            session().setDataFile(previous); // nothing was loaded: the current file stays
+    });
+    // The file the user chose could not be read: the user is told why.
+    if (!m_loadFailure.isEmpty())
+        TW_STEP_OR(proc, false, dialogs().messageBox(m_loadFailure, Msg::OkOnly | Msg::Critical, appTitle()));
+    return loaded;
+}
+
+bool ChainPane::openKeptChain(const KeptFile& kept)
+{
+    Procedure proc("frmStrategies", "openKeptChain");
+    if (!commitOpenEditors(proc) || !dropUnsavedDownload(proc))
+        return false;
+    if (!loadChainFile(proc, kept.path, kept.path))
+        return false;
+    // Downloaded quotes not saved yet, as they were when they were kept.
+    TW_STEP_OR(proc, false, {
+        session().keptChain().dispose();
+        session().keptChain().take(kept);
+        session().setDataNotSaved(true);
+    });
+    return true;
+}
+
 void ChainPane::LoadOptionDialog()
 {
     Procedure proc("frmStrategies", "LoadOptionDialog");
     // A new chain evaluates the legs again: what is typed into an open leg
-    // editor goes in first.
-    if (!commitOpenEditors(proc))
+    // editor goes in first. A download not saved is dropped only when the
+    // user agrees.
+    if (!commitOpenEditors(proc) || !dropUnsavedDownload(proc))
         return;
     TW_STEP(proc, strOptionsDirectory = optionsDirectory());
     QString file;
@@ -157,17 +205,18 @@ void ChainPane::LoadOptionDialog()
     });
     if (file.isEmpty())
         return;
+    KeptFile kept;
+    const bool isKept = isKeptFile(file, &kept);
+    if (!loadChainFile(proc, file, isKept ? kept.path : QString()))
+        return;
+    // What was not saved is dropped, as the user agreed: the chain is the
+    // file's (a kept file's quotes are still not saved).
     TW_STEP(proc, {
-        const QString previous = session().dataFile();
-        session().setDataFile(file);
-        const auto before = session().ObjStock();
-        LoadOptionFromFile();
-        if (session().ObjStock() == before)
-            session().setDataFile(previous); // nothing was loaded: the current file stays
+        session().keptChain().dispose();
+        if (isKept)
+            session().keptChain().take(kept);
+        session().setDataNotSaved(isKept);
     });
-    // The file the user chose could not be read: the user is told why.
-    if (!m_loadFailure.isEmpty())
-        TW_STEP(proc, dialogs().messageBox(m_loadFailure, Msg::OkOnly | Msg::Critical, appTitle()));
 }
 
 void ChainPane::SaveOptionDialog()
@@ -199,6 +248,15 @@ void ChainPane::SaveOptionDialog()
     }
     TW_STEP(proc, appSettings().SaveSetting(kSettings, QStringLiteral("OptDir"), folderOf(file)));
     TW_STEP(proc, session().setDataNotSaved(false));
+    // Quotes opened from a kept file now have a file of the user's, which
+    // later starts open; the kept file has done its work.
+    TW_STEP(proc, {
+        if (session().keptChain().isKept()) {
+            session().keptChain().dispose();
+            session().setKeptDataFile(QString());
+            session().setDataFile(file);
+        }
+    });
     TW_STEP(proc, showTickerStatus(QStringLiteral(" Saved to ") + file));
 }
 

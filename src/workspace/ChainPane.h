@@ -26,7 +26,9 @@ class QPushButton;
 namespace tw {
 
 class OptionsCollection;
+class Procedure;
 class WinInet;
+struct KeptFile;
 struct CellFonts;
 class frmDonwloadProgress;
 class frmSymbolLookup;
@@ -82,6 +84,10 @@ public:
 
     // ---- Option-chain files ------------------------------------------------------
     void LoadOptionDialog();
+    // Opens the kept file (quotes an end by the system kept) as the chain,
+    // its quotes not saved, asking first when a download is not saved; false
+    // when it was not opened (the user was told why).
+    bool openKeptChain(const KeptFile& kept);
     void SaveOptionDialog();
     void LoadOption();
     void SaveOption();
@@ -136,6 +142,13 @@ private:
     // Shows why a download failed, until the next one starts.
     void showDownloadFailure(const QString& text);
     void endDownload();
+    // Whether the loaded chain may be replaced: no download unsaved, or the
+    // user agreed to drop it.
+    bool dropUnsavedDownload(Procedure& proc);
+    // Loads the chain file `file` (`kept`: the kept file it is, else empty);
+    // false, with the user told why, when it could not be read (nothing
+    // changed then).
+    bool loadChainFile(Procedure& proc, const QString& file, const QString& kept);
     // Puts a text on the status line.
     void pShowStatus(const QString& text);
 

@@ -18,10 +18,11 @@
 // read or last written here, and asks before writing over what the other one
 // wrote.
 //
-// A recovery file ("Unsaved strategies *.stg", kept when the system ended the
-// program) is opened as strategies not yet saved: never the file the next
+// A kept file (strategies an end by the system kept, known by the record it
+// made of them) is opened as strategies not yet saved: never the file the next
 // start opens, and Save asks where to keep them, starting in the folder of the
-// user's own last file.
+// user's own last file. Once they are saved there, or dropped by the user, the
+// kept file goes.
 
 #include "workspace/StrategyLibraryPane.h"
 
@@ -56,11 +57,10 @@ QString shippedLibrary()
     return locateShippedFile(QLatin1String(DefaultStrategiesFile));
 }
 
-// The file the next start opens; a recovery file never is.
+// The file the next start opens.
 void rememberLibraryFile(const QString& path)
 {
-    if (!isRecoveryFileName(path))
-        appSettings().SaveSetting(kSettings, kStrategiesFileKey, absolutePath(path));
+    appSettings().SaveSetting(kSettings, kStrategiesFileKey, absolutePath(path));
 }
 
 // The folder of the user's own last strategies file, or an empty text (the
@@ -68,7 +68,7 @@ void rememberLibraryFile(const QString& path)
 QString ownLibraryFolder()
 {
     const QString last = settingText(appSettings(), kSettings, kStrategiesFileKey, QString());
-    if (last.isEmpty() || isRecoveryFileName(last))
+    if (last.isEmpty())
         return {};
     const QFileInfo folder(QFileInfo(last).absolutePath());
     return folder.isDir() ? folder.absoluteFilePath() : QString();
@@ -99,17 +99,24 @@ bool StrategyLibraryPane::openStrategiesFile(const QString& path, QString& messa
     if (!readFile([&] { loaded = readStrategiesFile(path, &stamp); }, StrategiesCommand::Load, path, message))
         return false;
     const bool shipped = sameFile(path, shippedLibrary());
+    KeptFile kept;
+    const bool isKept = isKeptFile(path, &kept);
     TW_STEP_OR(proc, false, {
+        // Unsaved strategies are replaced only once the user agreed: a kept
+        // file they came from goes with them.
+        session().keptLibrary().dispose();
+        if (isKept)
+            session().keptLibrary().take(kept);
         session().setLibrary(loaded);
         session().setLibraryFile(shipped ? QString() : absolutePath(path), stamp);
     });
     TW_STEP_OR(proc, false, UpdateTreeView());
     // Kept as a full path: the next start finds it from any folder.
-    if (!shipped)
+    if (!shipped && !isKept)
         TW_STEP_OR(proc, false, rememberLibraryFile(session().libraryFile()));
-    // Recovered strategies are not saved until they have a file of the
-    // user's own.
-    TW_STEP_OR(proc, false, session().setStrategiesChanged(isRecoveryFileName(path)));
+    // Kept strategies are not saved until they have a file of the user's
+    // own.
+    TW_STEP_OR(proc, false, session().setStrategiesChanged(isKept));
     return true;
 }
 
@@ -139,18 +146,35 @@ void StrategyLibraryPane::LoadStartupStrategies()
     session().ensureLibrary();
 }
 
+bool StrategyLibraryPane::dropUnsavedStrategies(Procedure& proc)
+{
+    if (!session().strategiesChanged())
+        return true;
+    int answer = Msg::No;
+    TW_STEP_OR(proc, false,
+               answer = dialogs().messageBox(QStringLiteral("Strategies are not saved.\r\nLoad anyway?"),
+                                             Msg::YesNo | Msg::Question, QStringLiteral("Strategies")));
+    return answer == Msg::Yes;
+}
+
+bool StrategyLibraryPane::openKeptStrategies(const QString& path)
+{
+    Procedure proc("frmStrategies", "openKeptStrategies");
+    if (!commitOpenEditors(proc) || !dropUnsavedStrategies(proc))
+        return false;
+    QString message;
+    bool opened = false;
+    TW_STEP_OR(proc, false, opened = openStrategiesFile(path, message));
+    if (!opened && !message.isEmpty())
+        TW_STEP_OR(proc, false, dialogs().messageBox(message, Msg::OkOnly | Msg::Critical, appTitle()));
+    return opened;
+}
+
 void StrategyLibraryPane::LoadStrategies()
 {
     Procedure proc("frmStrategies", "LoadStrategies");
-    if (!commitOpenEditors(proc))
+    if (!commitOpenEditors(proc) || !dropUnsavedStrategies(proc))
         return;
-    if (session().strategiesChanged()) {
-        int answer = Msg::No;
-        TW_STEP(proc, answer = dialogs().messageBox(QStringLiteral("Strategies are not saved.\r\nLoad anyway?"),
-                                                    Msg::YesNo | Msg::Question, QStringLiteral("Strategies")));
-        if (answer != Msg::Yes)
-            return;
-    }
     QString chosen;
     TW_STEP(proc, chosen = chooseStrategiesFile(QStringLiteral("Select strategies file"), session().libraryFile(), true,
                                                 false));
@@ -192,9 +216,9 @@ void StrategyLibraryPane::AppendStrategyFromFile(const QString& path)
         return;
     }
     TW_STEP(proc, UpdateTreeView());
-    // The appended file never becomes the current one (an untitled library
-    // leaves the setting alone).
-    if (!session().libraryFile().isEmpty())
+    // The appended file never becomes the current one (an untitled library,
+    // or kept strategies, leave the setting alone).
+    if (!session().libraryFile().isEmpty() && !session().keptLibrary().isKept())
         TW_STEP(proc, rememberLibraryFile(session().libraryFile()));
     TW_STEP(proc, session().setStrategiesChanged(true));
 }
@@ -234,7 +258,7 @@ void StrategyLibraryPane::SaveStrategies()
     if (!commitOpenEditors(proc))
         return;
     const QString file = session().libraryFile();
-    if (file.isEmpty() || isRecoveryFileName(file)) {
+    if (file.isEmpty() || session().keptLibrary().isKept()) {
         TW_STEP(proc, SaveStrategiesAs());
         return;
     }
@@ -268,7 +292,7 @@ void StrategyLibraryPane::SaveStrategiesAs()
     // could not be read at the start; recovered strategies the folder of the
     // user's own last file, without a name.
     const QString current = session().libraryFile();
-    const bool recovered = isRecoveryFileName(current);
+    const bool recovered = session().keptLibrary().isKept();
     const QString offered = current.isEmpty() ? m_unreadableFile : recovered ? QString() : current;
     TW_STEP(proc, chosen = chooseStrategiesFile(QStringLiteral("Save strategies to"), offered, false, true,
                                                 recovered ? ownLibraryFolder() : QString()));
@@ -278,7 +302,9 @@ void StrategyLibraryPane::SaveStrategiesAs()
     TW_STEP(proc, written = writeStrategies(session().library() ? *session().library() : StrategyTypeCollection(), chosen));
     if (written.isEmpty())
         return;
-    // The saved file is the current one, and the one the next start opens.
+    // The saved file is the current one, and the one the next start opens;
+    // a kept file the strategies came from has done its work.
+    TW_STEP(proc, session().keptLibrary().dispose());
     TW_STEP(proc, session().setLibraryFile(absolutePath(chosen), written));
     TW_STEP(proc, session().setStrategiesChanged(false));
     TW_STEP(proc, rememberLibraryFile(chosen));

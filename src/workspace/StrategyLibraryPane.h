@@ -94,6 +94,10 @@ public:
     void AppendStrategies();
     void AppendStrategyFromFile(const QString& path);
     void ExportStrategies();
+    // Opens the kept file at `path` (strategies an end by the system kept)
+    // as the library's unsaved strategies, asking first when the open ones
+    // are not saved; false when it was not opened (the user was told why).
+    bool openKeptStrategies(const QString& path);
     // The start-up's load of the session's library file, else the shipped
     // library as an untitled copy.
     void LoadStartupStrategies();
@@ -130,6 +134,9 @@ private:
     // Makes the file at `path` the open library; false with the user's
     // message when it cannot be read (nothing changed then).
     bool openStrategiesFile(const QString& path, QString& message);
+    // Whether the open strategies may be replaced: saved, or the user agreed
+    // to drop them.
+    bool dropUnsavedStrategies(Procedure& proc);
     // Writes a library and gives the stamp of what was written; an empty one,
     // after telling the user, when it fails, when the path is the shipped
     // library, or when the user declines to replace the file the start-up

@@ -1,19 +1,24 @@
 // The switchable message box: the window itself (its check box stores the
 // choice at every click, OK ends it, Enter confirms), the real dialogs
 // showing it modally, and ShowMessageOnce remembering "show this message in
-// the future" per message identifier; and the plain message box, which
-// breaks a path on a line of its own only after its separators.
+// the future" per message identifier; the plain message box, whose text
+// (a long path too) is shown whole and copied as it is; and the start's list
+// of kept work, whose choices go to its handler.
 #include "app/CAppSettings.h"
 #include "app/QtDialogs.h"
 #include "app/Tools.h"
+#include "app/MessageDialog.h"
+#include "app/frmKeptWork.h"
 #include "app/frmMessageBox.h"
+#include "platform/SelectableText.h"
 #include "support/QtTestMain.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QMessageBox>
-#include <QTextBoundaryFinder>
+#include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QTextBlock>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -100,23 +105,69 @@ private slots:
         QCOMPARE(stored(QStringLiteral("INVDATA")), QVariant(0));
     }
 
-    void aPathOnALineOfItsOwnIsBrokenOnlyAfterItsSeparators()
+    void aLongPathIsShownWholeAndCopiedAsItIs()
     {
-        const QString path = QStringLiteral("/folder-name with blanks/Unsaved strategies 2026-01-02 03-04-05.stg");
-        QString line;
+        const QString path = QStringLiteral("/home/trader/Documents/the compliance team in Frankfurt am Main/"
+                                            "quarterly reviews of option strategies/Unsaved strategies 2026-01-02 03-04-05.stg");
+        const QString text = QStringLiteral("They were kept in\n%1\n\nOpen them.").arg(path);
+        QString copied;
+        int answer = 0;
         QTimer::singleShot(0, this, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            auto* box = qobject_cast<MessageDialog*>(QApplication::activeModalWidget());
             QVERIFY(box != nullptr);
-            line = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text().split(u'\n').value(1);
-            box->accept();
+            auto* shown = box->findChild<platform::SelectableText*>(QStringLiteral("txtMessage"));
+            QVERIFY(shown != nullptr);
+            // The text as it is, wrapped onto more lines than it has, and
+            // every line of it within the box.
+            QCOMPARE(shown->text(), text);
+            QVERIFY(shown->document()->documentLayout()->documentSize().height() <= shown->viewport()->height());
+            QVERIFY(shown->document()->findBlockByNumber(1).layout()->lineCount() > 1);
+            QVERIFY(box->frameGeometry().width() <= box->screen()->availableGeometry().width());
+            // A triple click takes the path's line, Ctrl+C copies it.
+            QTextCursor line(shown->document()->findBlockByNumber(1));
+            const QPoint at = shown->cursorRect(line).center() + QPoint(4, 0);
+            QTest::mouseDClick(shown->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseClick(shown->viewport(), Qt::LeftButton, {}, at);
+            QTest::keyClick(shown, Qt::Key_C, Qt::ControlModifier);
+            copied = QGuiApplication::clipboard()->text();
+            // Enter answers with the default button.
+            QTest::keyClick(box, Qt::Key_Return);
         });
-        QtDialogs().messageBox(QStringLiteral("They were kept in\r\n%1\r\n\r\nOpen them.").arg(path),
-                               Msg::OkOnly | Msg::Information, QStringLiteral("Tarnwell"));
-        // Every place the line may break at lies after a "/".
-        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, line);
-        for (qsizetype at = breaks.toNextBoundary(); at > 0 && at < line.size(); at = breaks.toNextBoundary())
-            QVERIFY2(line.left(at).endsWith(QStringLiteral("/\u200B")), qPrintable(line.left(at)));
-        QCOMPARE(line.remove(QChar(0x200B)).remove(QChar(0x2060)).replace(QChar(QChar::Nbsp), u' '), path);
+        answer = QtDialogs().messageBox(text, Msg::YesNo | Msg::Information | Msg::DefaultButton2, QStringLiteral("Tarnwell"));
+        QCOMPARE(copied, path);
+        QCOMPARE(answer, int(Msg::No));
+    }
+
+    // Each kept file's choice goes to the handler at once; one it does not
+    // carry out (a question answered No) stays open, and the list closes once
+    // every file is settled.
+    void theListOfKeptWorkHandsEachChoiceToItsHandler()
+    {
+        QList<QPair<int, KeptChoice>> asked;
+        bool refuse = true;
+        frmKeptWork list(QStringLiteral("Kept."),
+                         {{QStringLiteral("Changed strategies"), QStringLiteral("/a/Unsaved strategies 1.stg")},
+                          {QStringLiteral("Downloaded quotes of ZYX"), QStringLiteral("/a/Unsaved quotes 1 ZYX.opt")}},
+                         [&](int index, KeptChoice choice) {
+                             asked.append({index, choice});
+                             return !(choice == KeptChoice::ThrowAway && std::exchange(refuse, false));
+                         });
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const auto button = [&list](const char* name) { return list.findChild<QPushButton*>(QLatin1String(name)); };
+        QCOMPARE(list.findChild<platform::SelectableText*>(QStringLiteral("txtPath2"))->text(),
+                 QStringLiteral("/a/Unsaved quotes 1 ZYX.opt"));
+        QTest::mouseClick(button("cmdThrowAway2"), Qt::LeftButton);
+        QVERIFY(button("cmdOpen2")->isEnabled());
+        QTest::mouseClick(button("cmdThrowAway2"), Qt::LeftButton);
+        QVERIFY(!button("cmdOpen2")->isEnabled());
+        QCOMPARE(list.findChild<QLabel*>(QStringLiteral("lblState2"))->text(), QStringLiteral("Thrown away."));
+        QVERIFY(list.isVisible());
+        // The keyboard reaches the next file's Open.
+        QVERIFY(button("cmdOpen1")->hasFocus());
+        QTest::keyClick(button("cmdOpen1"), Qt::Key_Space);
+        QVERIFY(!list.isVisible());
+        QCOMPARE(asked, (QList<QPair<int, KeptChoice>>{{1, KeptChoice::ThrowAway}, {1, KeptChoice::ThrowAway}, {0, KeptChoice::Open}}));
     }
 
     void showMessageOnceRemembersPerIdentifier()

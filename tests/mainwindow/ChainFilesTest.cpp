@@ -135,8 +135,19 @@ private slots:
         appSettings().SaveSetting(QStringLiteral("Volatility"), QStringLiteral("ABC"), QStringLiteral("33"));
         w->session().setDataNotSaved(true);
 
+        // A download not saved goes only when the user agrees (No, the
+        // default, keeps it and asks for no file).
+        ui::chain(w)->cmdLoad_Click();
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        QCOMPARE(m_dialogs->messages.first().text, QStringLiteral("Downloaded data is not saved.\r\nLoad anyway?"));
+        QCOMPARE(m_dialogs->messages.first().style, Msg::YesNo | Msg::Question | Msg::DefaultButton2);
+        QVERIFY(m_dialogs->fileQuestions.isEmpty());
+        m_dialogs->messages.clear();
+        m_dialogs->messageAnswers.push_back(Msg::Yes);
         m_dialogs->fileAnswers.push_back(ScriptedDialogs::chosen({path}));
         ui::chain(w)->cmdLoad_Click();
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        m_dialogs->messages.clear();
 
         QCOMPARE(m_dialogs->fileQuestions.size(), 1);
         const auto& q = m_dialogs->fileQuestions.first();
@@ -161,8 +172,9 @@ private slots:
         QCOMPARE(ui::txtTicker(w)->text(), QStringLiteral("ABC"));
         QCOMPARE(w->session().volatility(), 33.0);
         QCOMPARE(ui::lblTickerStatus(w)->text(), QStringLiteral(" Loaded from ") + path);
-        // A load does not touch the unsaved state of a download.
-        QVERIFY(w->session().dataNotSaved());
+        // Agreed to: nothing unsaved is left (the end keeps no copy, Exit
+        // does not ask).
+        QVERIFY(!w->session().dataNotSaved());
         // The folder setting is written by saves only.
         QVERIFY(settingText(appSettings(), QStringLiteral("Settings"), QStringLiteral("OptDir"), QString()).isEmpty());
     }

@@ -208,6 +208,32 @@ private slots:
         QVERIFY(!w->session().dataNotSaved());
     }
 
+    // A load asks before it drops a download not saved (No, the default,
+    // keeps it); once the user agreed nothing unsaved is left, and Exit asks
+    // nothing.
+    void aLoadAsksBeforeItDropsADownloadNotSaved()
+    {
+        frmStrategies* w = m_run->window();
+        typeTicker(w, QStringLiteral("zyx"));
+        QTest::mouseClick(ui::cmdDownload(w), Qt::LeftButton);
+        QVERIFY(w->session().dataNotSaved());
+        const QString chain = m_dir.filePath(QStringLiteral("sample.opt"));
+        m_dialogs->fileAnswers.push_back(ScriptedDialogs::chosen({chain}));
+        QVERIFY(test::chooseFromMenuBar(w, QStringLiteral("&File"), QStringLiteral("Load options from file")));
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        QCOMPARE(m_dialogs->messages.first().text, QStringLiteral("Downloaded data is not saved.\r\nLoad anyway?"));
+        QCOMPARE(m_dialogs->messages.first().title, QStringLiteral("Option downloader"));
+        QVERIFY(m_dialogs->fileQuestions.isEmpty());
+        QCOMPARE(w->session().ObjStock()->Code(), QStringLiteral("ZYX (ZYXON SYSTEMS INC)"));
+
+        m_dialogs->messageAnswers.push_back(Msg::Yes);
+        QVERIFY(test::chooseFromMenuBar(w, QStringLiteral("&File"), QStringLiteral("Load options from file")));
+        QCOMPARE(w->session().ObjStock()->Code(), QStringLiteral("MSFT (MICROSOFT CP)"));
+        QVERIFY(!w->session().dataNotSaved());
+        QVERIFY(m_run->close());
+        QCOMPARE(m_dialogs->messages.size(), 2);
+    }
+
     void cancelFromTheButtonOrTheProgressWindowKeepsTheChain()
     {
         frmStrategies* w = m_run->window();

@@ -5,11 +5,12 @@
 // download a chain first), and sends it SIGTERM or SIGHUP while it is idle or
 // while its exit question is open, twice in a row. The program must end at
 // once, without answering anything, having written the unsaved strategies
-// and quotes to recovery files before it unloads any window, and then what
-// File > Exit writes; the next start names those files once.
+// and quotes to files of their own (kept work) before it unloads any window,
+// and then what File > Exit writes; every later start names those files.
 #include "QuoteServer.h"
 #include "app/CAppSettings.h"
 #include "app/CErrorHandler.h"
+#include "app/MessageDialog.h"
 #include "app/QtDialogs.h"
 #include "app/SessionEnd.h"
 #include "app/Tools.h"
@@ -29,8 +30,8 @@
 #include "MainWindowFixtures.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QPushButton>
@@ -75,7 +76,7 @@ int runProgram(int argc, char** argv)
     struct OkToMessages : QObject {
         bool eventFilter(QObject* o, QEvent* e) override
         {
-            if (auto* box = qobject_cast<QMessageBox*>(o); box != nullptr && e->type() == QEvent::Show) {
+            if (auto* box = qobject_cast<MessageDialog*>(o); box != nullptr && e->type() == QEvent::Show) {
                 say(qPrintable(QStringLiteral("message: ") + box->text()));
                 QTimer::singleShot(0, box, [box] { box->accept(); });
             }
@@ -91,7 +92,7 @@ int runProgram(int argc, char** argv)
     struct QuestionWatch : QObject {
         bool eventFilter(QObject* o, QEvent* e) override
         {
-            if (e->type() == QEvent::Show && qobject_cast<QMessageBox*>(o) != nullptr)
+            if (e->type() == QEvent::Show && qobject_cast<MessageDialog*>(o) != nullptr)
                 say("question");
             return false;
         }
@@ -165,32 +166,31 @@ bool startProgram(QProcess& program, const QString& mode, const test::SampleFile
     return said.contains(awaited);
 }
 
-// How often the next two starts name the recovery files at `paths`.
-QList<qsizetype> timesNamedAtTwoStarts(const test::SampleFiles& files, const QStringList& paths)
+// How many of the kept files at `paths` each of the next two starts (on the
+// library `stg`) names, the user choosing Later.
+QList<qsizetype> timesNamedAtTwoStarts(const test::SampleFiles& files, const QStringList& paths,
+                                       const QString& stg = {})
 {
     QList<qsizetype> told;
     for (int start = 1; start <= 2; ++start) {
         test::ScriptedDialogs dialogs;
         {
-            test::MainWindowRun run({QStringLiteral("-S"), files.stg, QStringLiteral("-O"), files.opt});
+            test::MainWindowRun run({QStringLiteral("-S"), stg.isEmpty() ? files.stg : stg, QStringLiteral("-O"), files.opt});
             if (run.window() == nullptr || !run.close())
                 return {};
         }
-        told.append(std::count_if(dialogs.messages.begin(), dialogs.messages.end(), [&](const auto& m) {
-            return std::any_of(paths.begin(), paths.end(), [&](const QString& p) { return m.text == recoveryMessage(p); });
-        }));
+        qsizetype named = 0;
+        for (const auto& list : std::as_const(dialogs.keptWorkLists))
+            named += std::count_if(list.begin(), list.end(), [&](const KeptWorkEntry& e) { return paths.contains(e.path); });
+        told.append(named);
     }
     return told;
 }
 
 void clearRecoveryFolders()
 {
-    const QStringList folders = recoveryFolders();
-    for (const QString& folder : folders.mid(0, 3))
+    for (const QString& folder : ownKeptFolders())
         QDir(folder).removeRecursively();
-    QDir home(folders.last());
-    for (const QString& name : home.entryList({QStringLiteral("Unsaved *")}, QDir::Files))
-        home.remove(name);
 }
 
 } // namespace
@@ -268,10 +268,10 @@ private slots:
         QCOMPARE(test::storedText(QStringLiteral("StgSelectedStrategy")), QStringLiteral("T1S1"));
         QCOMPARE(test::storedInt(QStringLiteral("CCCount"), -1), 1);
 
-        // The strategies: the user's file as it was, the edit in a recovery
-        // file of its own, named by the settings.
+        // The strategies: the user's file as it was, the edit in a file of
+        // its own, recorded as kept work.
         QCOMPARE(bytesOf(m_files.stg), userFile);
-        QCOMPARE(test::storedText(QStringLiteral("RecoveredStrategies")), path);
+        QVERIFY(isKeptFile(path));
         const auto library = readStrategiesFile(path);
         const auto original = readStrategiesFile(m_files.stg);
         QCOMPARE(library->Count(), original->Count());
@@ -291,20 +291,30 @@ private slots:
         for (const QString& name : quotes) {
             paths.append(QDir(recoveryFolder()).filePath(name));
             QVERIFY2(name.endsWith(QLatin1String(" ZYX.opt")), qPrintable(name));
-            QCOMPARE(test::storedText(QStringLiteral("RecoveredQuotes")), paths.last());
+            QVERIFY(isKeptFile(paths.last()));
             QCOMPARE(bytesOf(paths.last()), bytesOf(m_served));
         }
 
-        // The next start says where the strategies and quotes are, once.
-        QCOMPARE(timesNamedAtTwoStarts(m_files, paths), (QList<qsizetype>{paths.size(), 0}));
+        // Every start says where the strategies and quotes are, until the
+        // user deals with them.
+        QCOMPARE(timesNamedAtTwoStarts(m_files, paths), (QList<qsizetype>{paths.size(), paths.size()}));
         QVERIFY(QFileInfo::exists(path));
     }
 
-    void aSettingsFolderThatCannotBeWrittenSendsTheStrategiesToTheDataFolder()
+    // The whole home read-only: the strategies go to the library's folder,
+    // and every later start names them, whatever library it opens (the
+    // settings that would name the library could not be written).
+    void aHomeThatCannotBeWrittenSendsTheStrategiesToTheLibrarysFolder()
     {
         clearRecoveryFolders();
-        QVERIFY(test::environment().blockSettings());
+        const QString blocked = m_files.dir.filePath(QStringLiteral("no home"));
+        QVERIFY(QFile(blocked).open(QIODevice::WriteOnly));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), blocked);
+        for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+            env.insert(QLatin1String(var), blocked + u'/' + QLatin1String(var));
         QProcess program;
+        program.setProcessEnvironment(env);
         QByteArray said;
         QVERIFY2(startProgram(program, QStringLiteral("unwritable"), m_files, "edited", said), said.constData());
         ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
@@ -312,16 +322,16 @@ private slots:
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
 
-        // In the user's data folder, the first that could take it.
-        const QString folder = recoveryFolders().at(1);
-        const QStringList kept = QDir(folder).entryList({QStringLiteral("Unsaved strategies *.stg")}, QDir::Files);
+        const QDir library(m_files.dir.path());
+        const QStringList kept = library.entryList({QStringLiteral("Unsaved strategies *.stg")}, QDir::Files);
         QCOMPARE(kept.size(), 1);
-        const QString path = QDir(folder).filePath(kept.first());
+        const QString path = library.filePath(kept.first());
         QVERIFY(readStrategiesFile(path)->Item(1)->Strategies()->Item(1)->Description().contains(kTyped));
 
-        // Writable again: the next start names the file (no setting could), once.
-        test::environment().clearSettings();
-        QCOMPARE(timesNamedAtTwoStarts(m_files, {path}), (QList<qsizetype>{1, 0}));
+        QTemporaryDir elsewhere;
+        const QString other = test::writeSampleStrategies(elsewhere.path(), QStringLiteral("other.stg"));
+        QCOMPARE(timesNamedAtTwoStarts(m_files, {path}, other), (QList<qsizetype>{1, 1}));
+        QVERIFY(QFile::remove(path));
         clearRecoveryFolders();
     }
 
@@ -354,6 +364,9 @@ private slots:
         QCOMPARE(kept.size(), 2);
         QCOMPARE(bytesOf(folder.filePath(kept.at(0))), bytesOf(m_served));
         QVERIFY(readStrategiesFile(folder.filePath(kept.at(1)))->Item(1)->Strategies()->Item(1)->Description().contains(kTyped));
+        // A first run (no settings written): every later start names both.
+        QCOMPARE(timesNamedAtTwoStarts(m_files, {folder.filePath(kept.at(0)), folder.filePath(kept.at(1))}),
+                 (QList<qsizetype>{2, 2}));
         clearRecoveryFolders();
     }
 

@@ -21,6 +21,7 @@
 #include "support/QtTestMain.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
+#include "workspace/StrategiesRecovery.h"
 #include "workspace/TreeKeys.h"
 
 #include <QAction>
@@ -1015,17 +1016,29 @@ private slots:
         QCOMPARE(dialogs.messages.size(), 2);
         QVERIFY(!w->session().strategiesChanged());
 
-        // A recovery file loaded (from a folder of its own: a start names one
-        // found beside its library) is not saved, and the user's own file
-        // stays the one the next start opens. Save asks where, in the folder
-        // of the user's own file; the file chosen is the library's from then on.
-        QTemporaryDir kept;
-        const QString recovery =
-            writeLibrary(kept.filePath(QStringLiteral("Unsaved strategies 2026-03-04 05-06-07.stg")), {{"Mine", {"Edited"}}});
+        // A file the user named like kept work is the user's own: loaded, it
+        // is the library's file and saved.
+        QTemporaryDir folder;
+        const QString mine =
+            writeLibrary(folder.filePath(QStringLiteral("Unsaved strategies mine.stg")), {{"Mine", {"Own"}}});
+        dialogs.fileAnswers = {test::ScriptedDialogs::chosen({mine})};
+        QVERIFY(test::chooseFromMenuBar(w, QStringLiteral("&File"), QStringLiteral("Load strategies")));
+        QVERIFY(!w->session().strategiesChanged());
+        QCOMPARE(test::storedText(QStringLiteral("StrategyTypesFile")), mine);
+        dialogs.fileAnswers = {test::ScriptedDialogs::chosen({file})};
+        QVERIFY(test::chooseFromMenuBar(w, QStringLiteral("&File"), QStringLiteral("Load strategies")));
+
+        // Kept work (strategies an end by the system kept) loaded is not
+        // saved, and the user's own file stays the one the next start opens.
+        // Save asks where, in the folder of the user's own file; the file
+        // chosen is the library's from then on, and the kept file goes.
+        const auto keptLibrary = readStrategiesFile(mine);
+        const QString recovery = keepUnsavedWork({keptLibrary.get(), nullptr, {}}, QString()).strategies;
+        QVERIFY(isKeptFile(recovery));
         const QString named = path("recovered.stg");
         dialogs.fileAnswers = {test::ScriptedDialogs::chosen({recovery}), test::ScriptedDialogs::chosen({named})};
         QVERIFY(test::chooseFromMenuBar(w, QStringLiteral("&File"), QStringLiteral("Load strategies")));
-        QCOMPARE(picture(w), (Picture{{"Mine", {"Edited"}}}));
+        QCOMPARE(picture(w), (Picture{{"Mine", {"Own"}}}));
         QVERIFY(w->session().strategiesChanged());
         QCOMPARE(test::storedText(QStringLiteral("StrategyTypesFile")), file);
         QVERIFY(test::clickToolbarButton(w, QStringLiteral("savestrategies")));
@@ -1033,6 +1046,7 @@ private slots:
         QCOMPARE(w->session().libraryFile(), named);
         QCOMPARE(test::storedText(QStringLiteral("StrategyTypesFile")), named);
         QVERIFY(!w->session().strategiesChanged());
+        QVERIFY(!QFileInfo::exists(recovery));
         QCOMPARE(picture(*readStrategiesFile(named)), picture(w));
     }
 

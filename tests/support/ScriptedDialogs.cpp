@@ -71,6 +71,16 @@ bool ScriptedDialogs::switchableMessage(const QString& text, const QString& id)
     return keep;
 }
 
+void ScriptedDialogs::keptWork(const QString&, const QList<KeptWorkEntry>& entries, const KeptWorkHandler& handle)
+{
+    keptWorkLists.append(entries);
+    while (!keptWorkChoices.empty()) {
+        const KeptChoiceMade made = keptWorkChoices.front();
+        keptWorkChoices.pop_front();
+        keptWorkDone.append(handle(made.index, made.choice));
+    }
+}
+
 FileDialogAnswer ScriptedDialogs::chosen(const QStringList& files, int selectedFilter)
 {
     FileDialogAnswer a;

@@ -29,6 +29,7 @@ public:
     FileDialogAnswer getSaveFileName(const FileDialogRequest& request) override;
     void beep() override;
     bool switchableMessage(const QString& text, const QString& id) override;
+    void keptWork(const QString& text, const QList<KeptWorkEntry>& entries, const KeptWorkHandler& handle) override;
 
     // A file question as it was asked.
     struct FileQuestion {
@@ -57,6 +58,18 @@ public:
         QString text;
         QString id;
     };
+
+    // The start's lists of kept work as shown, and the choices made in
+    // them, in order: each is handed to the handler (a choice it does not
+    // carry out leaves its entry open, as in the window).
+    struct KeptChoiceMade {
+        int index = 0;
+        KeptChoice choice = KeptChoice::Later;
+    };
+    QList<QList<KeptWorkEntry>> keptWorkLists;
+    std::deque<KeptChoiceMade> keptWorkChoices;
+    // What the handler answered to each choice handed to it.
+    QList<bool> keptWorkDone;
 
     QList<Message> messages;
     QList<SwitchableMessage> switchableMessages;
