@@ -176,8 +176,7 @@ bool ChainPane::openKeptChain(const KeptFile& kept)
         return false;
     // Downloaded quotes not saved yet, as they were when they were kept.
     TW_STEP_OR(proc, false, {
-        session().keptChain().dispose();
-        session().keptChain().take(kept);
+        session().keptChain().replaceWith(&kept);
         session().setDataNotSaved(true);
     });
     return true;
@@ -212,9 +211,7 @@ void ChainPane::LoadOptionDialog()
     // What was not saved is dropped, as the user agreed: the chain is the
     // file's (a kept file's quotes are still not saved).
     TW_STEP(proc, {
-        session().keptChain().dispose();
-        if (isKept)
-            session().keptChain().take(kept);
+        session().keptChain().replaceWith(isKept ? &kept : nullptr);
         session().setDataNotSaved(isKept);
     });
 }

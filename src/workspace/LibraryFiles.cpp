@@ -104,9 +104,7 @@ bool StrategyLibraryPane::openStrategiesFile(const QString& path, QString& messa
     TW_STEP_OR(proc, false, {
         // Unsaved strategies are replaced only once the user agreed: a kept
         // file they came from goes with them.
-        session().keptLibrary().dispose();
-        if (isKept)
-            session().keptLibrary().take(kept);
+        session().keptLibrary().replaceWith(isKept ? &kept : nullptr);
         session().setLibrary(loaded);
         session().setLibraryFile(shipped ? QString() : absolutePath(path), stamp);
     });

@@ -633,6 +633,15 @@ void KeptHold::dispose()
     release();
 }
 
+void KeptHold::replaceWith(const KeptFile* file)
+{
+    if (file != nullptr && m_fd >= 0 && file->path == m_file.path)
+        return;
+    dispose();
+    if (file != nullptr)
+        take(*file);
+}
+
 void KeptHold::release()
 {
     if (m_fd >= 0)

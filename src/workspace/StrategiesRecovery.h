@@ -145,6 +145,10 @@ public:
     void dispose();
     // Its work left the program unsaved: the file stays kept work.
     void release();
+    // The work held is replaced by that of `file` (none: of a file that is no
+    // kept work), as the user agreed: the file held goes, unless it is the
+    // one opened again, which stays held.
+    void replaceWith(const KeptFile* file);
 
 private:
     KeptFile m_file;

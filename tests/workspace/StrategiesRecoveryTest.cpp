@@ -256,10 +256,14 @@ TEST_F(Recovery, AKeptFileIsNamedAtEveryStartUntilItIsThrownAwayOrOpenedAndDealt
     }
     EXPECT_EQ(paths(keptFiles()), paths(files));
 
-    // Saved or dropped: the file and its record go.
+    // Opened again, it stays held; saved or dropped (replaced by other
+    // work), the file and its record go.
     KeptHold open;
     ASSERT_TRUE(open.take(files.at(0)));
-    open.dispose();
+    open.replaceWith(&files.at(0));
+    EXPECT_TRUE(QFileInfo::exists(kept.strategies));
+    EXPECT_EQ(paths(keptFiles()), text({kept.quotes}));
+    open.replaceWith(nullptr);
     EXPECT_FALSE(QFileInfo::exists(kept.strategies));
     EXPECT_FALSE(QFileInfo::exists(files.at(0).record));
     // Thrown away: the same.
