@@ -4,6 +4,20 @@
 
 namespace tw {
 
+int closedBoxAnswer(int style)
+{
+    switch (style & Msg::ButtonsMask) {
+    case Msg::OkOnly:
+        return Msg::Ok;
+    case Msg::AbortRetryIgnore:
+        return Msg::Ignore;
+    case Msg::YesNo:
+        return Msg::No;
+    default:
+        return Msg::Cancel;
+    }
+}
+
 Dialogs::~Dialogs() = default;
 
 FileDialogAnswer Dialogs::getOpenFileName(const FileDialogRequest& request)
@@ -40,16 +54,7 @@ public:
     int messageBox(const QString& text, int style, const QString& title) override
     {
         std::fprintf(stderr, "[%s] %s\n", qPrintable(title), qPrintable(text));
-        switch (style & Msg::ButtonsMask) {
-        case Msg::OkOnly:
-            return Msg::Ok;
-        case Msg::AbortRetryIgnore:
-            return Msg::Ignore;
-        case Msg::YesNo:
-            return Msg::No;
-        default:
-            return Msg::Cancel;
-        }
+        return closedBoxAnswer(style);
     }
     QString errorForm(const QString& report, const QString&) override
     {

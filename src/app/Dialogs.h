@@ -36,6 +36,10 @@ constexpr int IconMask = 0x70;
 constexpr int DefaultMask = 0x300;
 } // namespace Msg
 
+// The answer of a message box of that style closed without a button (the
+// close box, Escape): Ok, Ignore, No or Cancel, as the box allows.
+int closedBoxAnswer(int style);
+
 // One question for a file: what the open or save dialog is to show.
 struct FileDialogRequest {
     QString title;               // empty: the dialog's own title

@@ -57,25 +57,10 @@ std::vector<ButtonOf> buttonsOf(int style)
     }
 }
 
-// The answer of a box closed without a button (Escape, the close box).
-int escapeAnswer(int style)
-{
-    switch (style & Msg::ButtonsMask) {
-    case Msg::YesNo:
-        return Msg::No;
-    case Msg::OkOnly:
-        return Msg::Ok;
-    case Msg::AbortRetryIgnore:
-        return Msg::Ignore;
-    default:
-        return Msg::Cancel;
-    }
-}
-
 } // namespace
 
 MessageDialog::MessageDialog(const QString& text, int style, const QString& title, QWidget* owner)
-    : QDialog(owner), m_answer(escapeAnswer(style))
+    : QDialog(owner), m_answer(closedBoxAnswer(style))
 {
     setObjectName(QStringLiteral("MessageDialog"));
     setWindowTitle(title.isEmpty() ? appTitle() : title);

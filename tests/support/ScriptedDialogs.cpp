@@ -17,16 +17,7 @@ int ScriptedDialogs::messageBox(const QString& text, int style, const QString& t
         messageAnswers.pop_front();
         return a;
     }
-    switch (style & Msg::ButtonsMask) {
-    case Msg::OkOnly:
-        return Msg::Ok;
-    case Msg::AbortRetryIgnore:
-        return Msg::Ignore;
-    case Msg::YesNo:
-        return Msg::No;
-    default:
-        return Msg::Cancel;
-    }
+    return closedBoxAnswer(style);
 }
 
 QString ScriptedDialogs::errorForm(const QString& report, const QString&)
