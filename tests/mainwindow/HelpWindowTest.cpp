@@ -2,6 +2,11 @@
 // window (no web browser needed): the contents, the index with its keyword
 // search, Back, Forward and Contents, and a place that is kept from one
 // opening to the next. Everything is reached by clicks and keys.
+//
+// What the pages say is held against the running program where a page gives
+// it in numbers or names: the price-source example against the evaluated
+// legs of the shipped chain and strategies, the expiration classes against
+// the chain's mapping, and every key a page names pressed where it works.
 
 #include "support/MainWindowControls.h"
 #include "MainWindowFixtures.h"
@@ -9,8 +14,13 @@
 #include "app/CAppSettings.h"
 #include "app/QtDialogs.h"
 #include "app/Tools.h"
+#include "app/HelpFile.h"
 #include "app/frmHelp.h"
 #include "mainwindow/frmStrategies.h"
+#include "model/Evaluation.h"
+#include "model/OptionsCollection.h"
+#include "model/StrategyTemplates.h"
+#include "model/stock.h"
 #include "platform/PopupMenu.h"
 #include "platform/Toolbar.h"
 #include "platform/WindowGeometry.h"
@@ -19,12 +29,17 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTextDocumentFragment>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -43,6 +58,37 @@ public:
 QString shownPage(const frmHelp* h)
 {
     return QFileInfo(h->txtPage->source().toLocalFile()).fileName();
+}
+
+QString helpPage(const char* page)
+{
+    QFile f(QDir(helpFolder()).filePath(QLatin1String(page)));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// The plain text of the first element of a page that matches `pattern`
+// (its first group).
+QString plainText(const QString& html, const QString& pattern)
+{
+    const auto m = QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption).match(html);
+    return m.hasMatch() ? QTextDocumentFragment::fromHtml(m.captured(1)).toPlainText().simplified() : QString();
+}
+
+double number(const QString& text)
+{
+    return text.toDouble();
+}
+
+// The text of the selected strategy's evaluated leg whose option is `code`:
+// its price and leg value cells.
+QStringList evaluatedLeg(frmStrategies* w, const QString& code)
+{
+    platform::Grid* grid = ui::gdSelected(w);
+    for (int row = 1; row <= grid->Rows(); ++row) {
+        if (grid->CellText(row, 3) == code)
+            return {grid->CellText(row, 7), grid->CellText(row, 8)};
+    }
+    return {};
 }
 
 } // namespace
@@ -130,6 +176,179 @@ private slots:
         QVERIFY(help != nullptr);
         QTRY_COMPARE(help->frameGeometry(), QRect(70, 60, 640, 480));
         help->close();
+    }
+
+    void theSetupPriceExampleIsWhatTheProgramShows()
+    {
+        const QString pattern = QStringLiteral("<p[^>]*id=\"bidask-example\"[^>]*>(.*?)</p>");
+        const QString example = plainText(helpPage(HelpTopic::Contents), pattern);
+        QVERIFY2(!example.isEmpty(), "the contents page has no price-source example");
+        const auto strategy = QRegularExpression(QStringLiteral("<i>([^<]+)</i> under")).match(helpPage(HelpTopic::Contents));
+        const auto total = QRegularExpression(QStringLiteral("opens at ([0-9]+\\.[0-9]+) debit")).match(example);
+        QVERIFY(strategy.hasMatch() && total.hasMatch());
+
+        test::ScriptedDialogs dialogs;
+        test::MainWindowRun run({"-S", test::shippedFile(QStringLiteral("DEFAULT.STG")), "-O",
+                                 test::shippedFile(QStringLiteral("SAMPLE.opt"))});
+        frmStrategies* w = run.window();
+        const auto nodes = ui::tvStrategies(w)->findItems(strategy.captured(1), Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(nodes.size(), 1);
+        QVERIFY(test::clickTreeNode(w, ui::library(w)->nodeKey(nodes.first())));
+        QTest::mouseClick(ui::optBidAsk(w), Qt::LeftButton);
+        QVERIFY(ui::optBidAsk(w)->isChecked());
+
+        // Each option the example names: its quote as the chain has it, and
+        // the price the program gives it, in the grid when it is a leg.
+        const stock& s = *w->session().ObjStock();
+        int legs = 0;
+        const QString n = QStringLiteral("([0-9]+\\.[0-9]+)");
+        const QRegularExpression quoted(QStringLiteral("(call|put) (ZYX \\S+) \\(bid %1, ask %1\\)\\s+(?:is priced|at) %1").arg(n));
+        for (auto it = quoted.globalMatch(example); it.hasNext();) {
+            const auto m = it.next();
+            const auto& side = m.captured(1) == QLatin1String("call") ? s.Calls() : s.Puts();
+            std::shared_ptr<OptionItem> option;
+            for (const auto& o : *side) {
+                if (o->Code() == m.captured(2))
+                    option = o;
+            }
+            QVERIFY2(option != nullptr, qPrintable(m.captured(2)));
+            QCOMPARE(option->Bid().toDouble(), number(m.captured(3)));
+            QCOMPARE(option->Ask().toDouble(), number(m.captured(4)));
+            QCOMPARE(bidAskPrice(option->Bid(), option->Ask()), number(m.captured(5)));
+            const QStringList cells = evaluatedLeg(w, m.captured(2));
+            if (!cells.isEmpty()) {
+                ++legs;
+                QCOMPARE(cells.at(0), QString::number(number(m.captured(5)), 'f', 2));
+                QVERIFY2(cells.at(1).startsWith(QString::number(number(m.captured(5)) * 100, 'f', 2)),
+                         qPrintable(cells.at(1)));
+            }
+        }
+        QCOMPARE(legs, w->session().selectedParams()->Count());
+        const platform::Grid* grid = ui::gdSelected(w);
+        QCOMPARE(grid->CellText(grid->Rows() - 1, 9),
+                 QStringLiteral("Initial position price: %1 debit ").arg(total.captured(1)));
+        QVERIFY(dialogs.errorReports.isEmpty());
+    }
+
+    void theExpirationClassTableIsTheChainsMapping()
+    {
+        const QString html = helpPage(HelpTopic::Contents);
+        const QString section = html.mid(html.indexOf(QLatin1String("id=\"classes\"")));
+        const QString table = section.left(section.indexOf(QLatin1String("</table>")));
+        // The columns: 7 or more expirations (checked at 7 and 8), 6, 4.
+        const QList<QList<int>> counts{{7, 8}, {6}, {4}};
+        static const QRegularExpression row(QStringLiteral("<tr><td>([^<]+)</td><td>([^<]+)</td><td>([^<]+)</td><td>([^<]+)</td></tr>"));
+        static const QStringList classes{"Near term 1", "Near term 2", "Long term 1", "Long term 2",
+                                         "Long term 3", "LEAPS 1y", "LEAPS 2y"};
+        int rows = 0;
+        for (auto it = row.globalMatch(table); it.hasNext(); ++rows) {
+            const auto m = it.next();
+            const int cls = static_cast<int>(classes.indexOf(m.captured(1))) + 1;
+            QVERIFY2(cls > 0, qPrintable(m.captured(1)));
+            for (int column = 0; column < counts.size(); ++column) {
+                const QString cell = m.captured(column + 2);
+                const int said = cell == QLatin1String("none") ? 0 : cell.left(cell.size() - 2).toInt();
+                for (int n : counts.at(column))
+                    QCOMPARE(OptionsCollection::chainExpirationOfClass(n, cls), said);
+            }
+        }
+        QCOMPARE(rows, 7);
+    }
+
+    void everyKeyTheHelpNamesWorks()
+    {
+        QStringList named;
+        static const QRegularExpression kbd(QStringLiteral("<kbd>([^<]+)</kbd>"));
+        for (const char* page : {HelpTopic::Contents, HelpTopic::FormattedText, HelpTopic::ChartWindow}) {
+            for (auto it = kbd.globalMatch(helpPage(page)); it.hasNext();) {
+                const QString key = it.next().captured(1);
+                if (!named.contains(key))
+                    named.append(key);
+            }
+        }
+        QVERIFY(!named.isEmpty());
+
+        test::ScriptedDialogs dialogs;
+        test::MainWindowRun run({"-S", test::shippedFile(QStringLiteral("DEFAULT.STG")), "-O",
+                                 test::shippedFile(QStringLiteral("SAMPLE.opt"))});
+        frmStrategies* w = run.window();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(test::clickTreeNode(w, QStringLiteral("T1S1")));
+        QLineEdit* volatility = ui::txtVolatility(w);
+        platform::Grid* legs = ui::gdParams(w);
+        platform::RichTextBox* description = ui::rtfDescription(w);
+        const auto treePopup = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+            QTest::keyClick(ui::tvStrategies(w), key, modifiers);
+            QMenu* popup = ui::m_cStrategiesMenu(w)->ActivePopup();
+            QVERIFY(popup != nullptr && popup->isVisible());
+            popup->close();
+        };
+        // The first word of the description selected, the key switches its look.
+        const auto formats = [&](Qt::Key key, const std::function<bool(const QTextCharFormat&)>& on) {
+            QVERIFY(test::focusOn(description));
+            QTextCursor word = description->textCursor();
+            word.movePosition(QTextCursor::Start);
+            word.movePosition(QTextCursor::EndOfWord, QTextCursor::KeepAnchor);
+            description->setTextCursor(word);
+            const bool before = on(description->textCursor().charFormat());
+            QTest::keyClick(description, key, Qt::ControlModifier);
+            QCOMPARE(on(description->textCursor().charFormat()), !before);
+        };
+        // In this order: the leg F2 changes is the one Delete then takes.
+        const QList<std::pair<QString, std::function<void()>>> presses{
+            {QStringLiteral("Enter"),
+             [&] {
+                 QVERIFY(test::focusOn(volatility));
+                 volatility->selectAll();
+                 QTest::keyClicks(volatility, QStringLiteral("50"));
+                 QTest::keyClick(volatility, Qt::Key_Return);
+                 QCOMPARE(w->session().volatility(), 50.0);
+             }},
+            {QStringLiteral("Esc"),
+             [&] {
+                 QVERIFY(test::focusOn(volatility));
+                 const QString applied = QString::number(w->session().volatility());
+                 volatility->selectAll();
+                 QTest::keyClicks(volatility, QStringLiteral("abc"));
+                 QTest::keyClick(volatility, Qt::Key_Escape);
+                 QCOMPARE(volatility->text(), applied);
+             }},
+            {QStringLiteral("F2"),
+             [&] {
+                 QTest::mouseClick(legs->view()->viewport(), Qt::LeftButton, {}, test::gridCellCentre(legs, 1, 6));
+                 QTest::keyClick(legs->view(), Qt::Key_F2);
+                 QVERIFY(ui::txtEdit(w)->isVisible());
+                 ui::txtEdit(w)->selectAll();
+                 QTest::keyClicks(ui::txtEdit(w), QStringLiteral("3"));
+                 QTest::keyClick(ui::txtEdit(w), Qt::Key_Return);
+                 QVERIFY(!ui::txtEdit(w)->isVisible());
+                 QCOMPARE(w->session().selectedParams()->Item(1)->Quantity(), 3);
+             }},
+            {QStringLiteral("Delete"),
+             [&] {
+                 const int count = w->session().selectedParams()->Count();
+                 QTest::mouseClick(legs->view()->viewport(), Qt::LeftButton, {}, test::gridCellCentre(legs, 1, 2));
+                 QTest::keyClick(legs->view(), Qt::Key_Delete);
+                 QCOMPARE(w->session().selectedParams()->Count(), count - 1);
+             }},
+            {QStringLiteral("Menu"), [&] { treePopup(Qt::Key_Menu, Qt::NoModifier); }},
+            {QStringLiteral("Shift+F10"), [&] { treePopup(Qt::Key_F10, Qt::ShiftModifier); }},
+            {QStringLiteral("Ctrl+B"),
+             [&] { formats(Qt::Key_B, [](const QTextCharFormat& f) { return f.fontWeight() >= QFont::Bold; }); }},
+            {QStringLiteral("Ctrl+I"), [&] { formats(Qt::Key_I, [](const QTextCharFormat& f) { return f.fontItalic(); }); }},
+            {QStringLiteral("Ctrl+U"),
+             [&] { formats(Qt::Key_U, [](const QTextCharFormat& f) { return f.fontUnderline(); }); }},
+        };
+        QStringList known;
+        for (const auto& [key, check] : presses) {
+            known.append(key);
+            if (named.contains(key))
+                check();
+        }
+        for (const QString& key : named)
+            QVERIFY2(known.contains(key), qPrintable(QStringLiteral("the help names the key %1, which no check here presses").arg(key)));
+        QVERIFY(dialogs.errorReports.isEmpty());
     }
 };
 
