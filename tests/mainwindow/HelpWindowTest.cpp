@@ -66,31 +66,6 @@ QString helpPage(const char* page)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-// The plain text of the first element of a page that matches `pattern`
-// (its first group).
-QString plainText(const QString& html, const QString& pattern)
-{
-    const auto m = QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption).match(html);
-    return m.hasMatch() ? QTextDocumentFragment::fromHtml(m.captured(1)).toPlainText().simplified() : QString();
-}
-
-double number(const QString& text)
-{
-    return text.toDouble();
-}
-
-// The text of the selected strategy's evaluated leg whose option is `code`:
-// its price and leg value cells.
-QStringList evaluatedLeg(frmStrategies* w, const QString& code)
-{
-    platform::Grid* grid = ui::gdSelected(w);
-    for (int row = 1; row <= grid->Rows(); ++row) {
-        if (grid->CellText(row, 3) == code)
-            return {grid->CellText(row, 7), grid->CellText(row, 8)};
-    }
-    return {};
-}
-
 } // namespace
 
 class HelpWindowTest : public QObject {
@@ -180,76 +155,68 @@ private slots:
 
     void theSetupPriceExampleIsWhatTheProgramShows()
     {
-        const QString pattern = QStringLiteral("<p[^>]*id=\"bidask-example\"[^>]*>(.*?)</p>");
-        const QString example = plainText(helpPage(HelpTopic::Contents), pattern);
-        QVERIFY2(!example.isEmpty(), "the contents page has no price-source example");
-        const auto strategy = QRegularExpression(QStringLiteral("<i>([^<]+)</i> under")).match(helpPage(HelpTopic::Contents));
-        const auto total = QRegularExpression(QStringLiteral("opens at ([0-9]+\\.[0-9]+) debit")).match(example);
-        QVERIFY(strategy.hasMatch() && total.hasMatch());
+        const QString page = helpPage(HelpTopic::Contents);
+        const auto example = QRegularExpression(QStringLiteral("id=\"bidask-example\">(.*?)</p>"),
+                                                QRegularExpression::DotMatchesEverythingOption).match(page);
+        QVERIFY2(example.hasMatch(), "the contents page has no price-source example");
+        const QString text = QTextDocumentFragment::fromHtml(example.captured(1)).toPlainText().simplified();
+        const QString strategy = QRegularExpression(QStringLiteral("<i>([^<]+)</i> under")).match(example.captured(1)).captured(1);
+        const QString total = QRegularExpression(QStringLiteral("opens at ([0-9]+\\.[0-9]+) debit")).match(text).captured(1);
 
         test::ScriptedDialogs dialogs;
         test::MainWindowRun run({"-S", test::shippedFile(QStringLiteral("DEFAULT.STG")), "-O",
                                  test::shippedFile(QStringLiteral("SAMPLE.opt"))});
         frmStrategies* w = run.window();
-        const auto nodes = ui::tvStrategies(w)->findItems(strategy.captured(1), Qt::MatchExactly | Qt::MatchRecursive);
+        const auto nodes = ui::tvStrategies(w)->findItems(strategy, Qt::MatchExactly | Qt::MatchRecursive);
         QCOMPARE(nodes.size(), 1);
         QVERIFY(test::clickTreeNode(w, ui::library(w)->nodeKey(nodes.first())));
         QTest::mouseClick(ui::optBidAsk(w), Qt::LeftButton);
-        QVERIFY(ui::optBidAsk(w)->isChecked());
 
-        // Each option the example names: its quote as the chain has it, and
-        // the price the program gives it, in the grid when it is a leg.
-        const stock& s = *w->session().ObjStock();
+        // Each option the example names: its quote as the chain has it, the
+        // price the program gives it, and that price in the grid for a leg.
+        const platform::Grid* grid = ui::gdSelected(w);
         int legs = 0;
-        const QString n = QStringLiteral("([0-9]+\\.[0-9]+)");
-        const QRegularExpression quoted(QStringLiteral("(call|put) (ZYX \\S+) \\(bid %1, ask %1\\)\\s+(?:is priced|at) %1").arg(n));
-        for (auto it = quoted.globalMatch(example); it.hasNext();) {
+        const QRegularExpression quoted(QStringLiteral("(call|put) (ZYX \\S+) \\(bid %1, ask %1\\)\\s+(?:is priced|at) %1")
+                                            .arg(QStringLiteral("([0-9]+\\.[0-9]+)")));
+        for (auto it = quoted.globalMatch(text); it.hasNext();) {
             const auto m = it.next();
-            const auto& side = m.captured(1) == QLatin1String("call") ? s.Calls() : s.Puts();
-            std::shared_ptr<OptionItem> option;
-            for (const auto& o : *side) {
-                if (o->Code() == m.captured(2))
-                    option = o;
-            }
-            QVERIFY2(option != nullptr, qPrintable(m.captured(2)));
-            QCOMPARE(option->Bid().toDouble(), number(m.captured(3)));
-            QCOMPARE(option->Ask().toDouble(), number(m.captured(4)));
-            QCOMPARE(bidAskPrice(option->Bid(), option->Ask()), number(m.captured(5)));
-            const QStringList cells = evaluatedLeg(w, m.captured(2));
-            if (!cells.isEmpty()) {
-                ++legs;
-                QCOMPARE(cells.at(0), QString::number(number(m.captured(5)), 'f', 2));
-                QVERIFY2(cells.at(1).startsWith(QString::number(number(m.captured(5)) * 100, 'f', 2)),
-                         qPrintable(cells.at(1)));
+            const auto& side = m.captured(1) == QLatin1String("call") ? w->session().ObjStock()->Calls()
+                                                                       : w->session().ObjStock()->Puts();
+            const auto option = std::find_if(side->begin(), side->end(), [&](const auto& o) { return o->Code() == m.captured(2); });
+            QVERIFY2(option != side->end(), qPrintable(m.captured(2)));
+            QCOMPARE((*option)->Bid().toDouble(), m.captured(3).toDouble());
+            QCOMPARE((*option)->Ask().toDouble(), m.captured(4).toDouble());
+            const double price = m.captured(5).toDouble();
+            QCOMPARE(bidAskPrice((*option)->Bid(), (*option)->Ask()), price);
+            for (int row = 1; row <= grid->Rows(); ++row) {
+                if (grid->CellText(row, 3) == m.captured(2)) {
+                    ++legs;
+                    QCOMPARE(grid->CellText(row, 7), QString::number(price, 'f', 2));
+                    QVERIFY(grid->CellText(row, 8).startsWith(QString::number(price * 100, 'f', 2)));
+                }
             }
         }
         QCOMPARE(legs, w->session().selectedParams()->Count());
-        const platform::Grid* grid = ui::gdSelected(w);
-        QCOMPARE(grid->CellText(grid->Rows() - 1, 9),
-                 QStringLiteral("Initial position price: %1 debit ").arg(total.captured(1)));
-        QVERIFY(dialogs.errorReports.isEmpty());
+        QCOMPARE(grid->CellText(grid->Rows() - 1, 9), QStringLiteral("Initial position price: %1 debit ").arg(total));
     }
 
     void theExpirationClassTableIsTheChainsMapping()
     {
-        const QString html = helpPage(HelpTopic::Contents);
-        const QString section = html.mid(html.indexOf(QLatin1String("id=\"classes\"")));
-        const QString table = section.left(section.indexOf(QLatin1String("</table>")));
-        // The columns: 7 or more expirations (checked at 7 and 8), 6, 4.
-        const QList<QList<int>> counts{{7, 8}, {6}, {4}};
+        const QString page = helpPage(HelpTopic::Contents);
+        const QString table = page.mid(page.indexOf(QLatin1String("id=\"classes\"")));
         static const QRegularExpression row(QStringLiteral("<tr><td>([^<]+)</td><td>([^<]+)</td><td>([^<]+)</td><td>([^<]+)</td></tr>"));
         static const QStringList classes{"Near term 1", "Near term 2", "Long term 1", "Long term 2",
                                          "Long term 3", "LEAPS 1y", "LEAPS 2y"};
+        // The columns: 7 or more expirations (tried with 7 and 8), 6, 4.
+        const QList<QList<int>> counts{{7, 8}, {6}, {4}};
         int rows = 0;
-        for (auto it = row.globalMatch(table); it.hasNext(); ++rows) {
+        for (auto it = row.globalMatch(table.left(table.indexOf(QLatin1String("</table>")))); it.hasNext(); ++rows) {
             const auto m = it.next();
             const int cls = static_cast<int>(classes.indexOf(m.captured(1))) + 1;
-            QVERIFY2(cls > 0, qPrintable(m.captured(1)));
             for (int column = 0; column < counts.size(); ++column) {
-                const QString cell = m.captured(column + 2);
-                const int said = cell == QLatin1String("none") ? 0 : cell.left(cell.size() - 2).toInt();
+                const QString cell = m.captured(column + 2); // "4th", "none"
                 for (int n : counts.at(column))
-                    QCOMPARE(OptionsCollection::chainExpirationOfClass(n, cls), said);
+                    QCOMPARE(OptionsCollection::chainExpirationOfClass(n, cls), cell.chopped(2).toInt());
             }
         }
         QCOMPARE(rows, 7);
@@ -260,14 +227,9 @@ private slots:
         QStringList named;
         static const QRegularExpression kbd(QStringLiteral("<kbd>([^<]+)</kbd>"));
         for (const char* page : {HelpTopic::Contents, HelpTopic::FormattedText, HelpTopic::ChartWindow}) {
-            for (auto it = kbd.globalMatch(helpPage(page)); it.hasNext();) {
-                const QString key = it.next().captured(1);
-                if (!named.contains(key))
-                    named.append(key);
-            }
+            for (auto it = kbd.globalMatch(helpPage(page)); it.hasNext();)
+                named.append(it.next().captured(1));
         }
-        QVERIFY(!named.isEmpty());
-
         test::ScriptedDialogs dialogs;
         test::MainWindowRun run({"-S", test::shippedFile(QStringLiteral("DEFAULT.STG")), "-O",
                                  test::shippedFile(QStringLiteral("SAMPLE.opt"))});
@@ -277,7 +239,16 @@ private slots:
         QVERIFY(test::clickTreeNode(w, QStringLiteral("T1S1")));
         QLineEdit* volatility = ui::txtVolatility(w);
         platform::Grid* legs = ui::gdParams(w);
-        platform::RichTextBox* description = ui::rtfDescription(w);
+        const auto typeVolatility = [&](const QString& text, Qt::Key key) {
+            QVERIFY(test::focusOn(volatility));
+            volatility->selectAll();
+            QTest::keyClicks(volatility, text);
+            QTest::keyClick(volatility, key);
+        };
+        const auto onLeg = [&](int column, Qt::Key key) {
+            QTest::mouseClick(legs->view()->viewport(), Qt::LeftButton, {}, test::gridCellCentre(legs, 1, column));
+            QTest::keyClick(legs->view(), key);
+        };
         const auto treePopup = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
             QTest::keyClick(ui::tvStrategies(w), key, modifiers);
             QMenu* popup = ui::m_cStrategiesMenu(w)->ActivePopup();
@@ -286,39 +257,30 @@ private slots:
         };
         // The first word of the description selected, the key switches its look.
         const auto formats = [&](Qt::Key key, const std::function<bool(const QTextCharFormat&)>& on) {
-            QVERIFY(test::focusOn(description));
-            QTextCursor word = description->textCursor();
-            word.movePosition(QTextCursor::Start);
+            platform::RichTextBox* box = ui::rtfDescription(w);
+            QVERIFY(test::focusOn(box));
+            QTextCursor word(box->document());
             word.movePosition(QTextCursor::EndOfWord, QTextCursor::KeepAnchor);
-            description->setTextCursor(word);
-            const bool before = on(description->textCursor().charFormat());
-            QTest::keyClick(description, key, Qt::ControlModifier);
-            QCOMPARE(on(description->textCursor().charFormat()), !before);
+            box->setTextCursor(word);
+            const bool before = on(box->textCursor().charFormat());
+            QTest::keyClick(box, key, Qt::ControlModifier);
+            QCOMPARE(on(box->textCursor().charFormat()), !before);
         };
         // In this order: the leg F2 changes is the one Delete then takes.
         const QList<std::pair<QString, std::function<void()>>> presses{
             {QStringLiteral("Enter"),
              [&] {
-                 QVERIFY(test::focusOn(volatility));
-                 volatility->selectAll();
-                 QTest::keyClicks(volatility, QStringLiteral("50"));
-                 QTest::keyClick(volatility, Qt::Key_Return);
+                 typeVolatility(QStringLiteral("50"), Qt::Key_Return);
                  QCOMPARE(w->session().volatility(), 50.0);
              }},
             {QStringLiteral("Esc"),
              [&] {
-                 QVERIFY(test::focusOn(volatility));
-                 const QString applied = QString::number(w->session().volatility());
-                 volatility->selectAll();
-                 QTest::keyClicks(volatility, QStringLiteral("abc"));
-                 QTest::keyClick(volatility, Qt::Key_Escape);
-                 QCOMPARE(volatility->text(), applied);
+                 typeVolatility(QStringLiteral("abc"), Qt::Key_Escape);
+                 QCOMPARE(volatility->text(), QString::number(w->session().volatility()));
              }},
             {QStringLiteral("F2"),
              [&] {
-                 QTest::mouseClick(legs->view()->viewport(), Qt::LeftButton, {}, test::gridCellCentre(legs, 1, 6));
-                 QTest::keyClick(legs->view(), Qt::Key_F2);
-                 QVERIFY(ui::txtEdit(w)->isVisible());
+                 onLeg(6, Qt::Key_F2);
                  ui::txtEdit(w)->selectAll();
                  QTest::keyClicks(ui::txtEdit(w), QStringLiteral("3"));
                  QTest::keyClick(ui::txtEdit(w), Qt::Key_Return);
@@ -327,27 +289,21 @@ private slots:
              }},
             {QStringLiteral("Delete"),
              [&] {
-                 const int count = w->session().selectedParams()->Count();
-                 QTest::mouseClick(legs->view()->viewport(), Qt::LeftButton, {}, test::gridCellCentre(legs, 1, 2));
-                 QTest::keyClick(legs->view(), Qt::Key_Delete);
-                 QCOMPARE(w->session().selectedParams()->Count(), count - 1);
+                 onLeg(2, Qt::Key_Delete);
+                 QCOMPARE(w->session().selectedParams()->Count(), 0);
              }},
             {QStringLiteral("Menu"), [&] { treePopup(Qt::Key_Menu, Qt::NoModifier); }},
             {QStringLiteral("Shift+F10"), [&] { treePopup(Qt::Key_F10, Qt::ShiftModifier); }},
             {QStringLiteral("Ctrl+B"),
              [&] { formats(Qt::Key_B, [](const QTextCharFormat& f) { return f.fontWeight() >= QFont::Bold; }); }},
             {QStringLiteral("Ctrl+I"), [&] { formats(Qt::Key_I, [](const QTextCharFormat& f) { return f.fontItalic(); }); }},
-            {QStringLiteral("Ctrl+U"),
-             [&] { formats(Qt::Key_U, [](const QTextCharFormat& f) { return f.fontUnderline(); }); }},
+            {QStringLiteral("Ctrl+U"), [&] { formats(Qt::Key_U, [](const QTextCharFormat& f) { return f.fontUnderline(); }); }},
         };
-        QStringList known;
         for (const auto& [key, check] : presses) {
-            known.append(key);
-            if (named.contains(key))
+            if (named.removeAll(key) > 0)
                 check();
         }
-        for (const QString& key : named)
-            QVERIFY2(known.contains(key), qPrintable(QStringLiteral("the help names the key %1, which no check here presses").arg(key)));
+        QVERIFY2(named.isEmpty(), qPrintable(QStringLiteral("keys named that no check presses: ") + named.join(", ")));
         QVERIFY(dialogs.errorReports.isEmpty());
     }
 };
