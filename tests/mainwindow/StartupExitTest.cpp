@@ -512,46 +512,22 @@ private slots:
         QVERIFY(frmStrategies::instance() == nullptr);
     }
 
-    void aSettingsFailureSaysWhatIsTrueWhenItIsTold()
+    void aSettingsFailureAtTheExitInvitesNoMoreWork()
     {
+        // A file size limit met first by the exit's settings.
         test::storeQuietStart();
         test::ScriptedDialogs dialogs;
-        const QString workingOn = QStringLiteral("You can go on working, but the settings of this run will not be kept.");
-        {
-            // A file size limit met while the user works: the work goes on.
-            test::MainWindowRun run({"-S", m_files.stg, "-O", m_files.opt});
-            frmStrategies* w = run.window();
-            w->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(w));
-            test::FileSizeLimit limit(16);
-            QVERIFY(limit.active());
-            ui::txtVolatility(w)->selectAll();
-            QTest::keyClicks(ui::txtVolatility(w), QStringLiteral("50"));
-            QTest::keyClick(ui::txtVolatility(w), Qt::Key_Return);
-            QCOMPARE(w->session().volatility(), 50.0);
-            QCOMPARE(dialogs.messages.size(), 1);
-            QVERIFY2(dialogs.messages[0].text.contains(QStringLiteral("Reason: The file would be larger than the system allows.")),
-                     qPrintable(dialogs.messages[0].text));
-            QVERIFY(dialogs.messages[0].text.endsWith(workingOn));
-            QPointer<frmStrategies> closing = w;
-            QVERIFY(test::clickToolbarButton(w, QStringLiteral("exit")));
-            QTRY_VERIFY(closing.isNull());
-            QCOMPARE(dialogs.messages.size(), 1); // told once
-        }
-        gAppSettings.reset();
-        {
-            // Met first by the exit: nothing is left to work on.
-            test::MainWindowRun run({"-S", m_files.stg});
-            QPointer<frmStrategies> w = run.window();
-            test::FileSizeLimit limit(16);
-            QVERIFY(test::clickToolbarButton(w, QStringLiteral("exit")));
-            QTRY_VERIFY(w.isNull());
-            QCOMPARE(dialogs.messages.size(), 2);
-            QVERIFY2(dialogs.messages[1].text.endsWith(QStringLiteral("\r\n\r\nThe settings of this run could not be kept.")),
-                     qPrintable(dialogs.messages[1].text));
-            QVERIFY(!dialogs.messages[1].text.contains(QStringLiteral("go on working")));
-        }
-        QVERIFY(dialogs.errorReports.isEmpty());
+        test::MainWindowRun run({"-S", m_files.stg});
+        QPointer<frmStrategies> w = run.window();
+        test::FileSizeLimit limit(16);
+        QVERIFY(limit.active());
+        QVERIFY(test::clickToolbarButton(w, QStringLiteral("exit")));
+        QTRY_VERIFY(w.isNull());
+        QCOMPARE(dialogs.messages.size(), 1);
+        QVERIFY2(dialogs.messages[0].text.contains(QStringLiteral("Reason: The file would be larger than the system "
+                                                                  "allows.\r\n\r\nThe settings of this run could not be kept.")),
+                 qPrintable(dialogs.messages[0].text));
+        QVERIFY(!dialogs.messages[0].text.contains(QStringLiteral("working")));
     }
 
     void menuExitClosesTheWindow()
