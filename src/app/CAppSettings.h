@@ -9,9 +9,8 @@
 // are no error either: the first failing write tells the user once, in plain
 // words, that this run's settings will not be kept (at the exit: that they
 // could not be kept), and every later write of the object is dropped without
-// a word. A damaged settings file is moved
-// aside by the first read or write that meets it, and the user is told where
-// it was kept.
+// a word. A damaged settings file is moved aside by the first read or write
+// that meets it, and the user is told where it was kept.
 //
 // A SettingsBatch holds the writes back and writes them in one go: the values
 // an exit writes reach the file in one replacement instead of one each.
