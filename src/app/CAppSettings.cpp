@@ -21,13 +21,16 @@ QString source() { return serviceSource(QStringLiteral("CAppSettings")); }
 
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
-void tellNotKept(const QString& reason)
+void tellNotKept(const QString& reason, bool ending)
 {
     QString why = reason.isEmpty() ? QStringLiteral("unknown") : reason;
     why[0] = why[0].toUpper();
-    dialogs().messageBox(QStringLiteral("Tarnwell cannot save its settings in the folder\r\n%1\r\nReason: %2.\r\n\r\n"
-                                        "You can go on working, but the settings of this run will not be kept.")
-                             .arg(native(platform::RegistryStore::folder()), why),
+    // At the exit there is no more work to go on with.
+    const QString consequence = ending ? QStringLiteral("The settings of this run could not be kept.")
+                                       : QStringLiteral("You can go on working, but the settings of this run will not "
+                                                        "be kept.");
+    dialogs().messageBox(QStringLiteral("Tarnwell cannot save its settings in the folder\r\n%1\r\nReason: %2.\r\n\r\n%3")
+                             .arg(native(platform::RegistryStore::folder()), why, consequence),
                          Msg::OkOnly | Msg::Exclamation, appTitle());
 }
 
@@ -62,7 +65,7 @@ bool CAppSettings::written(const platform::RegistryStore& store, bool ok) const
         if (!store.keptAside().isEmpty())
             tellKeptAside(store.filePath(), store.keptAside());
         if (tellNow)
-            tellNotKept(store.lastError());
+            tellNotKept(store.lastError(), m_ending);
     } catch (...) {
         // A message that cannot be shown changes nothing about the settings.
     }

@@ -7,10 +7,10 @@
 //
 // Settings that cannot be written (a folder that cannot be made, a full disk)
 // are no error either: the first failing write tells the user once, in plain
-// words, that this run's settings will not be kept, and every later write of
-// the object is dropped without a word. A damaged settings file is moved
-// aside by the first read or write that meets it, and the user is told where
-// it was kept.
+// words, that this run's settings will not be kept (at the exit: that they
+// could not be kept), and every later write of the object is dropped without
+// a word. A damaged settings file is moved aside by the first read or write
+// that meets it, and the user is told where it was kept.
 //
 // A SettingsBatch holds the writes back and writes them in one go: the values
 // an exit writes reach the file in one replacement instead of one each.
@@ -69,6 +69,11 @@ public:
     // The full key path of a section.
     QString sectionPath(const QString& section) const;
 
+    // Set while the program ends (its exit writes the run's last settings):
+    // a write that fails then tells the user that the settings could not be
+    // kept, with no word of working on.
+    void setEnding(bool ending) { m_ending = ending; }
+
 private:
     friend class SettingsBatch;
 
@@ -82,6 +87,7 @@ private:
     QString m_appName = QStringLiteral("MyApplication");
     // A write has failed: the rest of the run's settings are not written.
     mutable bool m_notKept = false;
+    bool m_ending = false;
 };
 
 // While a SettingsBatch lives, every SaveSetting (of any CAppSettings of the

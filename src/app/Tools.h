@@ -83,8 +83,8 @@ QString URLEncode(const QString& text);
 // leading zeros ("0" for 0).
 QString HexString(int32_t value);
 
-// The entry point of the program: creates the services, shows the main window
-// and returns to the caller's event loop.
+// The program's start-up (app/Startup.cpp): creates the services, shows the
+// main window and returns to the caller's event loop.
 void Main();
 
 } // namespace tw

@@ -278,9 +278,13 @@ void frmStrategies::closeEvent(QCloseEvent* event)
         return;
     }
     // What the exit writes after its question reaches the settings file in
-    // one write, at the end of this handler.
+    // one write, at the end of this handler. They are the run's last: a
+    // failure to write them is told so.
+    appSettings().setEnding(true);
     SettingsBatch exitSettings(appSettings());
     if (Form_QueryUnload() || m_sessionEnded) {
+        // The user stays with the program.
+        appSettings().setEnding(false);
         event->ignore();
         return;
     }

@@ -50,8 +50,8 @@ void ChainPane::cmdDownload_Click()
         TW_STEP(proc, txtTicker->setFocus());
         return;
     }
-    // Why the last download failed is no longer the news.
-    TW_STEP(proc, withdrawTickerStatus(std::exchange(m_downloadFailure, QString())));
+    // How the last transfer ended is no longer the news while this one runs.
+    TW_STEP(proc, withdrawTransferNotice());
     // Every way out, errors and aborts included, ends the download.
     const auto end = qScopeGuard([this] { endDownload(); });
     TW_STEP(proc, {
@@ -90,10 +90,10 @@ void ChainPane::cmdDownload_Click()
         if (!mWinInet->SuccessDone() && !mWinInet->FailureText().isEmpty())
             errorHandler().WriteTrace(QStringLiteral("WinInet failure: ") + mWinInet->FailureText());
     });
-    TW_STEP(proc, takeDownloadedAnswer());
+    TW_STEP(proc, takeDownloadedAnswer(ticker));
 }
 
-void ChainPane::takeDownloadedAnswer()
+void ChainPane::takeDownloadedAnswer(const QString& ticker)
 {
     Procedure proc("frmStrategies", "takeDownloadedAnswer");
     // The answer's bytes as they came: the lines are cut from them without
@@ -123,7 +123,7 @@ void ChainPane::takeDownloadedAnswer()
             TW_STEP(proc, applyParsedChain(parsed));
             TW_STEP(proc, session().UpdateLists());
             TW_STEP(proc, cmdSave->setEnabled(true));
-            TW_STEP(proc, showTickerStatus(QStringLiteral(" Data downloaded and parsed successfully")));
+            TW_STEP(proc, showTransferNotice(QStringLiteral(" Data downloaded and parsed successfully"), StatusKind::Chain));
             TW_STEP(proc, session().setDataNotSaved(true));
             // A kept chain opened before is no longer the chain: it stays
             // kept work, named again at the next start.
@@ -140,8 +140,9 @@ void ChainPane::takeDownloadedAnswer()
         // chart can show, or whose quote date is no real one, is no matter of
         // the ticker: the user is told the value, as for a file.
         const bool badValue = refusal && refusal->number() == RunTime::InvalidPropertyValue;
-        TW_STEP(proc, showDownloadFailure(badValue ? QLatin1Char(' ') + refusal->description()
-                                                   : QStringLiteral(" Invalid data format. Check ticker name, please.")));
+        TW_STEP(proc, showTransferNotice(badValue ? QLatin1Char(' ') + refusal->description()
+                                                  : QStringLiteral(" Invalid data format. Check ticker name, please."),
+                                         StatusKind::Notice, ticker));
         TW_STEP(proc, cmdSave->setEnabled(false));
         if (!quiet && badValue)
             TW_STEP(proc, dialogs().messageBox(refusal->description(), Msg::OkOnly | Msg::Exclamation, appTitle()));
@@ -155,21 +156,16 @@ void ChainPane::takeDownloadedAnswer()
         const QString text = QStringLiteral("The answer of the quote server is larger than %1 MB: too large to be an "
                                             "option chain.")
                                  .arg(marketdata::kLargestChainBytes / (1024 * 1024));
-        TW_STEP(proc, showDownloadFailure(QLatin1Char(' ') + text));
+        TW_STEP(proc, showTransferNotice(QLatin1Char(' ') + text, StatusKind::Notice, ticker));
         if (!quiet)
             TW_STEP(proc, dialogs().messageBox(text, Msg::OkOnly | Msg::Exclamation, appTitle()));
         return;
     }
-    TW_STEP(proc, showDownloadFailure(QStringLiteral(" Can't download data. Check the Internet connection, please")));
+    TW_STEP(proc, showTransferNotice(QStringLiteral(" Can't download data. Check the Internet connection, please"),
+                                     StatusKind::Notice, ticker));
     if (!quiet)
         TW_STEP(proc, ShowMessageOnce(QStringLiteral("Can't download data.\r\nCheck the Internet connection, please"),
                                       QStringLiteral("INETFAIL")));
-}
-
-void ChainPane::showDownloadFailure(const QString& text)
-{
-    m_downloadFailure = text;
-    showTickerStatus(text);
 }
 
 void ChainPane::endDownload()

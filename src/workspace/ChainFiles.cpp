@@ -56,7 +56,7 @@ bool ChainPane::parseQuoteLines(const marketdata::QuoteLines& lines, marketdata:
             // The clock is read every few hundred lines: a table of millions
             // of empty lines would spend its time asking it.
             if (line == count || (line % 256 == 0 && shown.elapsed() >= 50)) {
-                showTickerStatus(QStringLiteral(" %1 of %2 line parsed.").arg(line).arg(count));
+                showStatus(QStringLiteral(" %1 of %2 line parsed.").arg(line).arg(count), StatusKind::Progress);
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
                 shown.restart();
             }
@@ -68,7 +68,7 @@ bool ChainPane::parseQuoteLines(const marketdata::QuoteLines& lines, marketdata:
             *refusal = e;
             return false;
         }
-        showTickerStatus(QLatin1Char(' ') + e.description());
+        showTransferNotice(QLatin1Char(' ') + e.description(), StatusKind::Notice);
         dialogs().messageBox(e.description(), Msg::OkOnly | Msg::Exclamation, appTitle());
         return false;
     }
@@ -103,6 +103,8 @@ void ChainPane::LoadOptionFromFile()
     // that cannot be read or is no quote table leaves everything as it was.
     marketdata::QuoteLines lines;
     m_loadFailure.clear();
+    // How the last transfer ended is no longer the news.
+    withdrawTransferNotice();
     try {
         lines = marketdata::readOptionChainFile(session().dataFile());
     } catch (const TwError& e) {
@@ -110,7 +112,7 @@ void ChainPane::LoadOptionFromFile()
         // used, and a file deleted since must not ask at every start. Who
         // asked for this file tells the user (loadFailure).
         m_loadFailure = e.description();
-        showTickerStatus(QLatin1Char(' ') + m_loadFailure);
+        showTransferNotice(QLatin1Char(' ') + m_loadFailure, StatusKind::Notice);
         return;
     }
     marketdata::ParseResult parsed;
@@ -254,7 +256,7 @@ void ChainPane::SaveOptionDialog()
             session().setDataFile(file);
         }
     });
-    TW_STEP(proc, showTickerStatus(QStringLiteral(" Saved to ") + file));
+    TW_STEP(proc, showStatus(QStringLiteral(" Saved to ") + file, StatusKind::Chain));
 }
 
 void ChainPane::LoadOption()

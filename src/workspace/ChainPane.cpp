@@ -29,6 +29,9 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
+#include <algorithm>
+#include <utility>
+
 namespace tw {
 
 namespace {
@@ -180,6 +183,12 @@ void ChainPane::connectControls()
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(cmdDownload, &QPushButton::clicked, this, [this] { cmdDownload_Click(); });
     connect(cmdLookup, &QPushButton::clicked, this, [this] { cmdLookup_Click(); });
+    // A failed download is told of the ticker it asked for: another ticker
+    // in the box (typed, or put there by Lookup) is another matter.
+    connect(txtTicker, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!m_transferTicker.isEmpty() && text.trimmed() != m_transferTicker)
+            withdrawTransferNotice();
+    });
 }
 
 void ChainPane::setPopupMenu(platform::PopupMenu* menu)
@@ -210,20 +219,55 @@ QRect ChainPane::tabClientRect() const
 
 void ChainPane::showTickerStatus(const QString& text)
 {
-    m_statusShown.removeAll(text);
-    m_statusShown.append(text);
-    while (m_statusShown.size() > kStatusTextsKept)
-        m_statusShown.removeFirst();
+    showStatus(text, StatusKind::Notice);
+}
+
+void ChainPane::showStatus(const QString& text, StatusKind kind)
+{
+    if (kind != StatusKind::Progress) {
+        m_statusShown.removeIf([&](const StatusText& t) {
+            return t.text == text || (kind == StatusKind::Chain && t.kind == StatusKind::Chain);
+        });
+        m_statusShown.append({text, kind, ++m_statusCount, m_statusLineNumber});
+        m_statusLineNumber = m_statusCount;
+        while (m_statusShown.size() > kStatusTextsKept)
+            m_statusShown.removeFirst();
+    }
     pShowStatus(text);
 }
 
 void ChainPane::withdrawTickerStatus(const QString& text)
 {
-    if (text.isEmpty())
+    const auto it = std::find_if(m_statusShown.cbegin(), m_statusShown.cend(),
+                                 [&](const StatusText& t) { return t.text == text; });
+    if (text.isEmpty() || it == m_statusShown.cend())
         return;
-    m_statusShown.removeAll(text);
-    if (lblTickerStatus->text() == text)
-        pShowStatus(m_statusShown.isEmpty() ? QString() : m_statusShown.last());
+    const StatusText gone = *it;
+    m_statusShown.erase(it);
+    if (m_statusLineNumber != gone.number || lblTickerStatus->text() != text)
+        return;
+    // What the notice replaced, or a text shown after it that still stands;
+    // an older one would say what was already out of date.
+    if (!m_statusShown.isEmpty() && m_statusShown.last().number >= gone.replaced) {
+        m_statusLineNumber = m_statusShown.last().number;
+        pShowStatus(m_statusShown.last().text);
+    } else {
+        m_statusLineNumber = ++m_statusCount;
+        pShowStatus(QString());
+    }
+}
+
+void ChainPane::showTransferNotice(const QString& text, StatusKind kind, const QString& ticker)
+{
+    m_transferNotice = text;
+    m_transferTicker = ticker;
+    showStatus(text, kind);
+}
+
+void ChainPane::withdrawTransferNotice()
+{
+    m_transferTicker.clear();
+    withdrawTickerStatus(std::exchange(m_transferNotice, QString()));
 }
 
 void ChainPane::pShowStatus(const QString& text)
@@ -264,7 +308,7 @@ void ChainPane::UpdateControls()
         m_filling = true;
         const auto done = qScopeGuard([this] { m_filling = false; });
         TW_STEP(proc, {
-            showTickerStatus(QStringLiteral(" Loading stock ..."));
+            showStatus(QStringLiteral(" Loading stock ..."), StatusKind::Progress);
             repaintPending();
         });
         TW_STEP(proc, {
@@ -285,13 +329,13 @@ void ChainPane::UpdateControls()
             lblVolumeValue->setText(QStringLiteral("  ") + QString::number(s.Volume()) + QStringLiteral("  "));
         });
         TW_STEP(proc, {
-            showTickerStatus(QStringLiteral(" Loading calls..."));
+            showStatus(QStringLiteral(" Loading calls..."), StatusKind::Progress);
             repaintPending();
         });
         const CellFonts fonts = cellFonts(*gdCalls);
         TW_STEP(proc, fillChainGrid(gdCalls, session().ObjStock()->Calls(), 0xF0F0E0, 0xF9F9E9, fonts));
         TW_STEP(proc, {
-            showTickerStatus(QStringLiteral(" Loading puts..."));
+            showStatus(QStringLiteral(" Loading puts..."), StatusKind::Progress);
             repaintPending();
         });
         TW_STEP(proc, fillChainGrid(gdPuts, session().ObjStock()->Puts(), 0xE0F0F0, 0xE9F9E9, fonts));
@@ -303,8 +347,9 @@ void ChainPane::UpdateControls()
     });
     // The status line had the general status label cleared here: it holds
     // one text, which this replaces.
-    TW_STEP(proc, showTickerStatus(session().ObjStock() == nullptr ? QStringLiteral(" No ticker data loaded")
-                                                                   : QStringLiteral(" Loaded from ") + session().dataFile()));
+    TW_STEP(proc, showStatus(session().ObjStock() == nullptr ? QStringLiteral(" No ticker data loaded")
+                                                             : QStringLiteral(" Loaded from ") + session().dataFile(),
+                             StatusKind::Chain));
 }
 
 void ChainPane::fillChainGrid(platform::Grid* grid, std::shared_ptr<const OptionsCollection> side, uint32_t oddBgr,

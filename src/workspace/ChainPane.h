@@ -65,13 +65,16 @@ public:
     void tabOptionsNew_TabClick(int tab);
     // The window's one status line, lblTickerStatus, along the bottom under
     // the tab strip: the chain's own texts (loading, where it came from,
-    // downloaded, saved) and those of every other pane (statusMessage). It
-    // shows its text whole, on as many lines as the window's width needs,
-    // and asks for a layout when a text needs another height.
+    // downloaded, saved, why a transfer failed) and the notices of every
+    // other pane (statusMessage). It shows its text whole, on as many lines
+    // as the window's width needs, and asks for a layout when a text needs
+    // another height.
     void showTickerStatus(const QString& text);
-    // A text no longer true (a refusal whose editor closed): the status line,
-    // if it still shows it, shows again what it showed before, the latest
-    // text not withdrawn; if a newer text replaced it, that stays.
+    // A notice no longer true (a refusal whose editor closed, a notice about
+    // a strategy no longer shown): the status line, if it still shows it,
+    // shows again the text it replaced, or the newest text shown since that
+    // still stands; never a text older than the one it replaced (it shows
+    // nothing then). If a newer text replaced the notice, that stays.
     void withdrawTickerStatus(const QString& text);
     // The height (pixels) the status line needs for its text at `width`.
     int tickerStatusHeight(int width) const;
@@ -138,9 +141,8 @@ private:
     void RestoreGridHeader(platform::Grid* grid);
     QString generalDateText(double serial) const;
     void chainGridMouseUp(platform::Grid* grid, int button, double x, double y);
-    void takeDownloadedAnswer();
-    // Shows why a download failed, until the next one starts.
-    void showDownloadFailure(const QString& text);
+    // The answer of the download of `ticker`, taken or refused.
+    void takeDownloadedAnswer(const QString& ticker);
     void endDownload();
     // Whether the loaded chain may be replaced: no download unsaved, or the
     // user agreed to drop it.
@@ -149,6 +151,20 @@ private:
     // false, with the user told why, when it could not be read (nothing
     // changed then).
     bool loadChainFile(Procedure& proc, const QString& file, const QString& kept);
+
+    // What a text of the status line is about.
+    enum class StatusKind {
+        Notice,   // stands until it is withdrawn
+        Chain,    // where the loaded chain came from: it replaces the text
+                  // of the chain before (which is no longer true)
+        Progress, // a step of a load that runs: never shown again
+    };
+    void showStatus(const QString& text, StatusKind kind);
+    // The result of a transfer (a download, a chain file read), shown until
+    // the next transfer starts; a failed download's also until the ticker
+    // box holds another ticker than `ticker`.
+    void showTransferNotice(const QString& text, StatusKind kind, const QString& ticker = {});
+    void withdrawTransferNotice();
     // Puts a text on the status line.
     void pShowStatus(const QString& text);
 
@@ -178,14 +194,24 @@ private:
     platform::WrappedLabel* lblTickerStatus = nullptr;
     platform::PopupMenu* m_cOptionsMenu = nullptr;
     // The last texts the status line showed, the latest last, each once,
-    // less those withdrawn.
-    QStringList m_statusShown;
+    // less those withdrawn or replaced. Every text shown, and every time the
+    // line is left empty, takes the next number of `m_statusCount`; a text
+    // keeps the number of what it replaced.
+    struct StatusText {
+        QString text;
+        StatusKind kind = StatusKind::Notice;
+        quint64 number = 0;
+        quint64 replaced = 0;
+    };
+    QList<StatusText> m_statusShown;
+    quint64 m_statusCount = 0;
+    quint64 m_statusLineNumber = 0; // the number of what the line shows
 
     QString strOptionsDirectory;
     QString m_loadFailure;
-    // The status text of the last download that failed, until the next
-    // download starts.
-    QString m_downloadFailure;
+    // The notice of the last transfer, and the ticker of a failed download.
+    QString m_transferNotice;
+    QString m_transferTicker;
     // Set while both chain grids are filled: user commands wait.
     bool m_filling = false;
     // The window closes after the running download: no messages.

@@ -394,7 +394,7 @@ void LegsPane::txtEdit_LostFocus()
     if (m_EditCancelled) {
         TW_STEP(proc, m_EditCancelled = false);
         // Left without writing: a refusal said of its text is over.
-        TW_STEP(proc, emit statusWithdrawn(std::exchange(m_quantityNotice, QString())));
+        TW_STEP(proc, withdrawQuantityNotice());
         TW_STEP(proc, showAddedLeg());
         return;
     }
@@ -413,17 +413,28 @@ void LegsPane::txtEdit_LostFocus()
                     leg.setQuantity(*q);
                     session().setStrategiesChanged(true);
                 }
-                emit statusWithdrawn(std::exchange(m_quantityNotice, QString()));
+                withdrawQuantityNotice();
             });
         } else {
-            TW_STEP(proc, {
-                m_quantityNotice = QStringLiteral(" Quantity left at %1: type a whole number from 1 to 32767")
-                                       .arg(params->Item(m_EditRow)->Quantity());
-                emit statusMessage(m_quantityNotice);
-            });
+            TW_STEP(proc, tellQuantityNotice(QStringLiteral(" Quantity left at %1: type a whole number from 1 to 32767")
+                                                 .arg(params->Item(m_EditRow)->Quantity())));
         }
     }
     TW_STEP(proc, refreshLegGrids(params));
+}
+
+void LegsPane::tellQuantityNotice(const QString& text)
+{
+    withdrawQuantityNotice();
+    m_quantityNotice = text;
+    m_quantityNoticeLegs = session().selectedParams();
+    emit statusMessage(text);
+}
+
+void LegsPane::withdrawQuantityNotice()
+{
+    m_quantityNoticeLegs.reset();
+    emit statusWithdrawn(std::exchange(m_quantityNotice, QString()));
 }
 
 bool LegsPane::commitOpenEditor(const std::function<bool(const QString&)>& leave)
@@ -470,12 +481,10 @@ bool LegsPane::commitOpenEditor(const std::function<bool(const QString&)>& leave
             txtEdit->setFocus(Qt::OtherFocusReason);
             txtEdit->selectAll();
         });
-        TW_STEP_OR(proc, false, {
-            m_quantityNotice = QStringLiteral(" The quantity must be a whole number from 1 to 32767: correct it, "
-                                              "or leave the cell to keep %1")
-                                   .arg(kept);
-            emit statusMessage(m_quantityNotice);
-        });
+        TW_STEP_OR(proc, false,
+                   tellQuantityNotice(QStringLiteral(" The quantity must be a whole number from 1 to 32767: correct "
+                                                     "it, or leave the cell to keep %1")
+                                          .arg(kept)));
         return false;
     }
     TW_STEP_OR(proc, false, txtEdit_KeyDown(platform::Vk::Return, 0));

@@ -257,6 +257,10 @@ void LegsPane::showLegs()
 void LegsPane::showSelection()
 {
     shielded("frmStrategies.tvStrategies_NodeClick", [this] {
+        // A quantity refused is a matter of the strategy it was typed for.
+        const auto noticeLegs = m_quantityNoticeLegs.lock();
+        if (!m_quantityNotice.isEmpty() && (noticeLegs == nullptr || noticeLegs != session().selectedParams()))
+            withdrawQuantityNotice();
         if (const auto params = session().selectedParams()) {
             UpdateParamsList(*params);
             session().SelectOptions(params);

@@ -101,8 +101,6 @@ public:
     bool m_NewLegFlag = false;
     bool m_EditCancelled = false;
     bool m_RestoringGrid = false;
-    // The status text of the last quantity refused, until a quantity is taken.
-    QString m_quantityNotice;
 
 signals:
     // The evaluated leg's option is to be shown in its chain grid.
@@ -135,6 +133,11 @@ private:
     void showTextEditor(const QString& text, const QString& tag);
     // The legs grid the editor with that tag writes back to.
     platform::Grid* gridOfEditorTag(const QString& tag) const;
+    // The status notice of a quantity refused for the selected strategy's
+    // legs, in place of the one before; it goes when a quantity is taken or
+    // left, and when another strategy is shown.
+    void tellQuantityNotice(const QString& text);
+    void withdrawQuantityNotice();
 
     QGroupBox* fraPLC = nullptr;
     QGroupBox* fraParams = nullptr;
@@ -150,6 +153,8 @@ private:
     QPointer<platform::Grid> m_commandGrid;
     EditorEvents* m_editorEvents = nullptr;
     int32_t m_EditRow = 0;
+    QString m_quantityNotice;
+    std::weak_ptr<ParamsCollection> m_quantityNoticeLegs;
 };
 
 } // namespace tw

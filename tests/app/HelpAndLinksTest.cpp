@@ -103,8 +103,8 @@ TEST(Help, BrowserThatOpensNothingIsToldToTheUser)
 }
 
 // The help window's contents and index come from the shipped pages: every
-// entry leads to a page that exists and, where it names a section, to an
-// anchor that page has.
+// entry leads to a page that exists and, where it names a section (every
+// section of the contents does), to an anchor that page has.
 TEST(HelpContents, BooksSectionsAndIndexLeadToRealPlaces)
 {
     const QString folder = helpFolder();
@@ -128,6 +128,9 @@ TEST(HelpContents, BooksSectionsAndIndexLeadToRealPlaces)
     for (const HelpEntry& b : books) {
         all.append(b);
         all.append(b.children);
+        // A section of the contents opens at its heading, not at the page's top.
+        for (const HelpEntry& section : b.children)
+            EXPECT_FALSE(section.url.fragment().isEmpty()) << section.title.toStdString();
     }
     for (const HelpEntry& e : all) {
         QFile page(e.url.toLocalFile());

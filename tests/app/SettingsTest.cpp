@@ -239,6 +239,7 @@ TEST_F(Settings, AFullDiskKeepsTheWholeFileAndIsToldOnce)
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("Reason: The file would be larger than the system allows.")))
         << qPrintable(dialogs.messages[0].text);
+    EXPECT_TRUE(dialogs.messages[0].text.endsWith(QStringLiteral("You can go on working, but the settings of this run will not be kept.")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), whole);
     EXPECT_EQ(QDir(RegistryStore::folder()).entryList(QDir::Files | QDir::Hidden), storeAndLock());

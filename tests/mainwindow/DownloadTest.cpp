@@ -431,6 +431,51 @@ private slots:
         QCOMPARE(ui::cmdDownload(w)->text(), QStringLiteral("Download"));
     }
 
+    void aTransfersNoticeGoesWithItsSubject()
+    {
+        frmStrategies* w = m_run->window();
+        const QLabel* line = ui::lblTickerStatus(w);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(test::clickTreeNode(w, QStringLiteral("T1S1")));
+        QTest::mouseDClick(ui::gdParams(w)->view()->viewport(), Qt::LeftButton, {},
+                           test::gridCellCentre(ui::gdParams(w), 1, 6));
+        QTest::keyClicks(ui::txtEdit(w), QStringLiteral("x"));
+        QTest::keyClick(ui::txtEdit(w), Qt::Key_Return);
+        const QString refused = line->text();
+        QVERIFY2(refused.startsWith(QLatin1String(" Quantity left at")), qPrintable(refused));
+
+        // A failed download is said of its ticker: Lookup putting another
+        // one in the box takes it away, and the line shows again what the
+        // failure replaced.
+        pointAt(closedPort());
+        typeTicker(w, QStringLiteral("MSFT"));
+        QTest::mouseClick(ui::cmdDownload(w), Qt::LeftButton);
+        QCOMPARE(line->text(), QStringLiteral(" Can't download data. Check the Internet connection, please"));
+        pointAt(m_server->port());
+        inLookup(w, [](frmSymbolLookup* lookup) {
+            QTest::keyClicks(lookup->txtSearchString, QStringLiteral("zyx"));
+            QTest::mouseClick(lookup->cmdSearch, Qt::LeftButton);
+            QTest::mouseClick(lookup->cmdOK, Qt::LeftButton);
+        });
+        QTest::mouseClick(ui::cmdLookup(w), Qt::LeftButton);
+        QCOMPARE(ui::txtTicker(w)->text(), QStringLiteral("ZYX"));
+        QCOMPARE(line->text(), refused);
+
+        // A download's success is gone while the next one runs; neither what
+        // it replaced (the file the chain no longer comes from) nor the
+        // older notice comes back.
+        QTest::mouseClick(ui::cmdDownload(w), Qt::LeftButton);
+        const QString downloaded = QStringLiteral(" Data downloaded and parsed successfully");
+        QCOMPARE(line->text(), downloaded);
+        QString whileRunningText = downloaded;
+        whileRunning(w, [&] { whileRunningText = line->text(); });
+        QTest::mouseClick(ui::cmdDownload(w), Qt::LeftButton);
+        QCOMPARE(whileRunningText, QString());
+        QCOMPARE(line->text(), downloaded);
+        QVERIFY(m_dialogs->errorReports.isEmpty());
+    }
+
     void anAnswerOfTheLargestSizeTakenIsTaken()
     {
         frmStrategies* w = m_run->window();

@@ -2,6 +2,11 @@
 // window (no web browser needed): the contents, the index with its keyword
 // search, Back, Forward and Contents, and a place that is kept from one
 // opening to the next. Everything is reached by clicks and keys.
+//
+// What the pages say is held against the running program where a page gives
+// it in numbers or names: the price-source example against the evaluated
+// legs of the shipped chain and strategies, the expiration classes against
+// the chain's mapping, and every key a page names pressed where it works.
 
 #include "support/MainWindowControls.h"
 #include "MainWindowFixtures.h"
@@ -9,8 +14,13 @@
 #include "app/CAppSettings.h"
 #include "app/QtDialogs.h"
 #include "app/Tools.h"
+#include "app/HelpFile.h"
 #include "app/frmHelp.h"
 #include "mainwindow/frmStrategies.h"
+#include "model/Evaluation.h"
+#include "model/OptionsCollection.h"
+#include "model/StrategyTemplates.h"
+#include "model/stock.h"
 #include "platform/PopupMenu.h"
 #include "platform/Toolbar.h"
 #include "platform/WindowGeometry.h"
@@ -19,12 +29,17 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTextDocumentFragment>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -43,6 +58,12 @@ public:
 QString shownPage(const frmHelp* h)
 {
     return QFileInfo(h->txtPage->source().toLocalFile()).fileName();
+}
+
+QString helpPage(const char* page)
+{
+    QFile f(QDir(helpFolder()).filePath(QLatin1String(page)));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 } // namespace
@@ -130,6 +151,160 @@ private slots:
         QVERIFY(help != nullptr);
         QTRY_COMPARE(help->frameGeometry(), QRect(70, 60, 640, 480));
         help->close();
+    }
+
+    void theSetupPriceExampleIsWhatTheProgramShows()
+    {
+        const QString page = helpPage(HelpTopic::Contents);
+        const auto example = QRegularExpression(QStringLiteral("id=\"bidask-example\">(.*?)</p>"),
+                                                QRegularExpression::DotMatchesEverythingOption).match(page);
+        QVERIFY2(example.hasMatch(), "the contents page has no price-source example");
+        const QString text = QTextDocumentFragment::fromHtml(example.captured(1)).toPlainText().simplified();
+        const QString strategy = QRegularExpression(QStringLiteral("<i>([^<]+)</i> under")).match(example.captured(1)).captured(1);
+        const QString total = QRegularExpression(QStringLiteral("opens at ([0-9]+\\.[0-9]+) debit")).match(text).captured(1);
+
+        test::ScriptedDialogs dialogs;
+        test::MainWindowRun run({"-S", test::shippedFile(QStringLiteral("DEFAULT.STG")), "-O",
+                                 test::shippedFile(QStringLiteral("SAMPLE.opt"))});
+        frmStrategies* w = run.window();
+        const auto nodes = ui::tvStrategies(w)->findItems(strategy, Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(nodes.size(), 1);
+        QVERIFY(test::clickTreeNode(w, ui::library(w)->nodeKey(nodes.first())));
+        QTest::mouseClick(ui::optBidAsk(w), Qt::LeftButton);
+
+        // Each option the example names: its quote as the chain has it, the
+        // price the program gives it, and that price in the grid for a leg.
+        const platform::Grid* grid = ui::gdSelected(w);
+        int legs = 0;
+        const QRegularExpression quoted(QStringLiteral("(call|put) (ZYX \\S+) \\(bid %1, ask %1\\)\\s+(?:is priced|at) %1")
+                                            .arg(QStringLiteral("([0-9]+\\.[0-9]+)")));
+        for (auto it = quoted.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            const auto& side = m.captured(1) == QLatin1String("call") ? w->session().ObjStock()->Calls()
+                                                                       : w->session().ObjStock()->Puts();
+            const auto option = std::find_if(side->begin(), side->end(), [&](const auto& o) { return o->Code() == m.captured(2); });
+            QVERIFY2(option != side->end(), qPrintable(m.captured(2)));
+            QCOMPARE((*option)->Bid().toDouble(), m.captured(3).toDouble());
+            QCOMPARE((*option)->Ask().toDouble(), m.captured(4).toDouble());
+            const double price = m.captured(5).toDouble();
+            QCOMPARE(bidAskPrice((*option)->Bid(), (*option)->Ask()), price);
+            for (int row = 1; row <= grid->Rows(); ++row) {
+                if (grid->CellText(row, 3) == m.captured(2)) {
+                    ++legs;
+                    QCOMPARE(grid->CellText(row, 7), QString::number(price, 'f', 2));
+                    QVERIFY(grid->CellText(row, 8).startsWith(QString::number(price * 100, 'f', 2)));
+                }
+            }
+        }
+        QCOMPARE(legs, w->session().selectedParams()->Count());
+        QCOMPARE(grid->CellText(grid->Rows() - 1, 9), QStringLiteral("Initial position price: %1 debit ").arg(total));
+    }
+
+    void theExpirationClassTableIsTheChainsMapping()
+    {
+        const QString page = helpPage(HelpTopic::Contents);
+        const QString table = page.mid(page.indexOf(QLatin1String("id=\"classes\"")));
+        static const QRegularExpression row(QStringLiteral("<tr><td>([^<]+)</td><td>([^<]+)</td><td>([^<]+)</td><td>([^<]+)</td></tr>"));
+        static const QStringList classes{"Near term 1", "Near term 2", "Long term 1", "Long term 2",
+                                         "Long term 3", "LEAPS 1y", "LEAPS 2y"};
+        // The columns: 7 or more expirations (tried with 7 and 8), 6, 4.
+        const QList<QList<int>> counts{{7, 8}, {6}, {4}};
+        int rows = 0;
+        for (auto it = row.globalMatch(table.left(table.indexOf(QLatin1String("</table>")))); it.hasNext(); ++rows) {
+            const auto m = it.next();
+            const int cls = static_cast<int>(classes.indexOf(m.captured(1))) + 1;
+            for (int column = 0; column < counts.size(); ++column) {
+                const QString cell = m.captured(column + 2); // "4th", "none"
+                for (int n : counts.at(column))
+                    QCOMPARE(OptionsCollection::chainExpirationOfClass(n, cls), cell.chopped(2).toInt());
+            }
+        }
+        QCOMPARE(rows, 7);
+    }
+
+    void everyKeyTheHelpNamesWorks()
+    {
+        QStringList named;
+        static const QRegularExpression kbd(QStringLiteral("<kbd>([^<]+)</kbd>"));
+        for (const char* page : {HelpTopic::Contents, HelpTopic::FormattedText, HelpTopic::ChartWindow}) {
+            for (auto it = kbd.globalMatch(helpPage(page)); it.hasNext();)
+                named.append(it.next().captured(1));
+        }
+        test::ScriptedDialogs dialogs;
+        test::MainWindowRun run({"-S", test::shippedFile(QStringLiteral("DEFAULT.STG")), "-O",
+                                 test::shippedFile(QStringLiteral("SAMPLE.opt"))});
+        frmStrategies* w = run.window();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(test::clickTreeNode(w, QStringLiteral("T1S1")));
+        QLineEdit* volatility = ui::txtVolatility(w);
+        platform::Grid* legs = ui::gdParams(w);
+        const auto typeVolatility = [&](const QString& text, Qt::Key key) {
+            QVERIFY(test::focusOn(volatility));
+            volatility->selectAll();
+            QTest::keyClicks(volatility, text);
+            QTest::keyClick(volatility, key);
+        };
+        const auto onLeg = [&](int column, Qt::Key key) {
+            QTest::mouseClick(legs->view()->viewport(), Qt::LeftButton, {}, test::gridCellCentre(legs, 1, column));
+            QTest::keyClick(legs->view(), key);
+        };
+        const auto treePopup = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+            QTest::keyClick(ui::tvStrategies(w), key, modifiers);
+            QMenu* popup = ui::m_cStrategiesMenu(w)->ActivePopup();
+            QVERIFY(popup != nullptr && popup->isVisible());
+            popup->close();
+        };
+        // The first word of the description selected, the key switches its look.
+        const auto formats = [&](Qt::Key key, const std::function<bool(const QTextCharFormat&)>& on) {
+            platform::RichTextBox* box = ui::rtfDescription(w);
+            QVERIFY(test::focusOn(box));
+            QTextCursor word(box->document());
+            word.movePosition(QTextCursor::EndOfWord, QTextCursor::KeepAnchor);
+            box->setTextCursor(word);
+            const bool before = on(box->textCursor().charFormat());
+            QTest::keyClick(box, key, Qt::ControlModifier);
+            QCOMPARE(on(box->textCursor().charFormat()), !before);
+        };
+        // In this order: the leg F2 changes is the one Delete then takes.
+        const QList<std::pair<QString, std::function<void()>>> presses{
+            {QStringLiteral("Enter"),
+             [&] {
+                 typeVolatility(QStringLiteral("50"), Qt::Key_Return);
+                 QCOMPARE(w->session().volatility(), 50.0);
+             }},
+            {QStringLiteral("Esc"),
+             [&] {
+                 typeVolatility(QStringLiteral("abc"), Qt::Key_Escape);
+                 QCOMPARE(volatility->text(), QString::number(w->session().volatility()));
+             }},
+            {QStringLiteral("F2"),
+             [&] {
+                 onLeg(6, Qt::Key_F2);
+                 ui::txtEdit(w)->selectAll();
+                 QTest::keyClicks(ui::txtEdit(w), QStringLiteral("3"));
+                 QTest::keyClick(ui::txtEdit(w), Qt::Key_Return);
+                 QVERIFY(!ui::txtEdit(w)->isVisible());
+                 QCOMPARE(w->session().selectedParams()->Item(1)->Quantity(), 3);
+             }},
+            {QStringLiteral("Delete"),
+             [&] {
+                 onLeg(2, Qt::Key_Delete);
+                 QCOMPARE(w->session().selectedParams()->Count(), 0);
+             }},
+            {QStringLiteral("Menu"), [&] { treePopup(Qt::Key_Menu, Qt::NoModifier); }},
+            {QStringLiteral("Shift+F10"), [&] { treePopup(Qt::Key_F10, Qt::ShiftModifier); }},
+            {QStringLiteral("Ctrl+B"),
+             [&] { formats(Qt::Key_B, [](const QTextCharFormat& f) { return f.fontWeight() >= QFont::Bold; }); }},
+            {QStringLiteral("Ctrl+I"), [&] { formats(Qt::Key_I, [](const QTextCharFormat& f) { return f.fontItalic(); }); }},
+            {QStringLiteral("Ctrl+U"), [&] { formats(Qt::Key_U, [](const QTextCharFormat& f) { return f.fontUnderline(); }); }},
+        };
+        for (const auto& [key, check] : presses) {
+            if (named.removeAll(key) > 0)
+                check();
+        }
+        QVERIFY2(named.isEmpty(), qPrintable(QStringLiteral("keys named that no check presses: ") + named.join(", ")));
+        QVERIFY(dialogs.errorReports.isEmpty());
     }
 };
 

@@ -21,6 +21,7 @@
 #include "platform/RegistryStore.h"
 #include "platform/TabStrip.h"
 #include "platform/WindowGeometry.h"
+#include "support/FileSizeLimit.h"
 #include "support/MainWindowRun.h"
 #include "support/QtTestMain.h"
 #include "support/RenameWatch.h"
@@ -505,10 +506,28 @@ private slots:
         QVERIFY(w.isNull());
         QVERIFY(dialogs.errorReports.isEmpty());
         QCOMPARE(dialogs.messages.size(), 1);
-        QVERIFY(dialogs.messages.at(0).text.contains(QStringLiteral("will not be kept")));
+        QVERIFY(dialogs.messages.at(0).text.endsWith(QStringLiteral("The settings of this run could not be kept.")));
         QVERIFY(test::visibleChartWindows().isEmpty());
         QVERIFY(frm3dChart::loaded() == nullptr);
         QVERIFY(frmStrategies::instance() == nullptr);
+    }
+
+    void aSettingsFailureAtTheExitInvitesNoMoreWork()
+    {
+        // A file size limit met first by the exit's settings.
+        test::storeQuietStart();
+        test::ScriptedDialogs dialogs;
+        test::MainWindowRun run({"-S", m_files.stg});
+        QPointer<frmStrategies> w = run.window();
+        test::FileSizeLimit limit(16);
+        QVERIFY(limit.active());
+        QVERIFY(test::clickToolbarButton(w, QStringLiteral("exit")));
+        QTRY_VERIFY(w.isNull());
+        QCOMPARE(dialogs.messages.size(), 1);
+        QVERIFY2(dialogs.messages[0].text.contains(QStringLiteral("Reason: The file would be larger than the system "
+                                                                  "allows.\r\n\r\nThe settings of this run could not be kept.")),
+                 qPrintable(dialogs.messages[0].text));
+        QVERIFY(!dialogs.messages[0].text.contains(QStringLiteral("working")));
     }
 
     void menuExitClosesTheWindow()

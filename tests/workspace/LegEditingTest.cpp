@@ -715,6 +715,41 @@ private slots:
         QVERIFY(dialogs.errorReports.isEmpty());
     }
 
+    void aQuantityNoticeGoesWithItsStrategy()
+    {
+        test::ScriptedDialogs dialogs;
+        test::MainWindowRun run({"-S", m_stg, "-O", m_opt});
+        frmStrategies* w = run.window();
+        start(run, "T1S1"); // Long call
+        const QLabel* line = ui::lblTickerStatus(w);
+        const QString loaded = line->text();
+        const QString leftAt1 = QStringLiteral(" Quantity left at 1: type a whole number from 1 to 32767");
+
+        // Said of the long call, the notice goes when the long put is shown.
+        doubleClick(ui::gdParams(w), 1, 6);
+        typeInto(ui::txtEdit(w), QStringLiteral("abc"));
+        press(ui::txtEdit(w), Qt::Key_Return);
+        QCOMPARE(line->text(), leftAt1);
+        QVERIFY(test::clickTreeNode(w, QStringLiteral("T3S1")));
+        QCOMPARE(line->text(), loaded);
+
+        // On the long put a notice, then the refusal that the toolbar's Save
+        // meets in its place: a quantity taken leaves neither behind.
+        doubleClick(ui::gdParams(w), 1, 6);
+        typeInto(ui::txtEdit(w), QStringLiteral("abc"));
+        press(ui::txtEdit(w), Qt::Key_Return);
+        QCOMPARE(line->text(), leftAt1);
+        doubleClick(ui::gdParams(w), 1, 6);
+        typeInto(ui::txtEdit(w), QStringLiteral("abc"));
+        QVERIFY(test::clickToolbarButton(w, QStringLiteral("savestrategies")));
+        QVERIFY(line->text().contains(QStringLiteral("must be a whole number")));
+        typeInto(ui::txtEdit(w), QStringLiteral("2"));
+        press(ui::txtEdit(w), Qt::Key_Return);
+        QCOMPARE(legOf(w, 1).Quantity(), 2);
+        QCOMPARE(line->text(), loaded);
+        QVERIFY(dialogs.errorReports.isEmpty());
+    }
+
     void aPickIsWrittenByACommandWhileAnotherWindowIsActive()
     {
         test::ScriptedDialogs dialogs;

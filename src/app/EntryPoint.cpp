@@ -1,3 +1,7 @@
+// The process's entry point: the application object, the program's dialogs
+// and its start-up (Main, in Startup.cpp), then the event loop until the
+// program ends.
+
 #include "app/QtDialogs.h"
 #include "app/SessionEnd.h"
 #include "app/Tools.h"

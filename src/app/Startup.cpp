@@ -1,3 +1,7 @@
+// The program's start-up (Main): the error handler, the command line, the
+// settings, the splash window while the main window loads, and the main
+// window shown. The process's entry point (EntryPoint.cpp) calls it.
+
 #include "app/AppIcons.h"
 #include "app/CAppSettings.h"
 #include "app/CCommandArgs.h"
