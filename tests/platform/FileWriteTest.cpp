@@ -1,6 +1,8 @@
 // Files written whole or not at all (the callers' own tests cut writes short).
 #include "platform/FileWrite.h"
 #include "support/FileSizeLimit.h"
+#include "support/FileSystemCalls.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +17,8 @@
 #include <unistd.h>
 
 using namespace tw::platform;
+using tw::test::FsCall;
+using tw::test::inodeOf;
 
 namespace {
 
@@ -122,6 +126,175 @@ TEST(FileWrite, ANewFileIsNamedWholeOrNotAtAllAndNeverOverAnother)
     NewFile made;
     EXPECT_TRUE(made.create(path, QByteArray(22 * 1024, 'n'), 0600) == 0 && made.sync() == 0);
     EXPECT_EQ(QFileInfo(path).size(), 22 * 1024);
+}
+
+// The syncs, renames and links of `calls` as "SyncFile <inode>", "Rename
+// <path>", ... for the files of `folder`, in order.
+QStringList callsIn(const tw::test::FileSystemCalls& calls, const QString& folder)
+{
+    static const char* const names[] = {"SyncFile", "SyncFolder", "Chmod", "Rename", "Link"};
+    QStringList seen;
+    for (const tw::test::FsCallSeen& c : calls.seen()) {
+        if (!c.path.startsWith(folder) || c.call == FsCall::Chmod)
+            continue;
+        const bool byInode = c.call == FsCall::SyncFile;
+        seen.append(QLatin1String(names[static_cast<int>(c.call)]) + u' '
+                    + (byInode ? QString::number(c.inode) : c.path));
+    }
+    return seen;
+}
+
+// Every way a whole file is written ends alike: the file's bytes on the disk,
+// then its name, then the folder's record of the name.
+TEST(FileWrite, EveryWholeFileIsSyncedThenNamedThenItsFolderSynced)
+{
+    QTemporaryDir dir;
+    const QString folder = QDir(dir.path()).canonicalPath();
+    const QString replaced = folder + QStringLiteral("/library.stg");
+    const QString made = folder + QStringLiteral("/Unsaved strategies.stg");
+    const QString adopted = folder + QStringLiteral("/Unsaved strategies 2.stg");
+    ASSERT_TRUE(makeFile(replaced, "old") && makeFile(adopted, ""));
+    tw::test::FileSystemCalls calls;
+    QString why;
+    ASSERT_TRUE(replaceFile(replaced, "new", &why)) << why.toStdString();
+    EXPECT_EQ(callsIn(calls, folder), (QStringList{"SyncFile " + QString::number(inodeOf(replaced)),
+                                                   "Rename " + replaced, "SyncFolder " + folder}));
+
+    tw::test::FileSystemCalls again;
+    NewFile newFile;
+    ASSERT_EQ(newFile.create(made, "unsaved", 0600), 0);
+    ASSERT_EQ(newFile.sync(), 0);
+    EXPECT_EQ(callsIn(again, folder),
+              (QStringList{"Link " + made, "SyncFile " + QString::number(inodeOf(made)), "SyncFolder " + folder}));
+
+    ASSERT_TRUE(makeFile(folder + QStringLiteral("/.tarnwell-save-Kept01"), "kept work"));
+    tw::test::FileSystemCalls onceMore;
+    const auto adoption = adoptSaveLeftover(folder, [](const QByteArray& bytes) { return bytes == "kept work"; }, adopted);
+    EXPECT_TRUE(adoption.adopted && adoption.error == 0);
+    EXPECT_EQ(callsIn(onceMore, folder), (QStringList{"SyncFile " + QString::number(inodeOf(adopted)),
+                                                       "Rename " + adopted, "SyncFolder " + folder}));
+    EXPECT_EQ(tw::test::bytesOf(adopted), "kept work");
+}
+
+// A step that fails leaves what was there and tells why; only a folder's
+// sync that fails after the rename leaves the new bytes, and says so. A file
+// system that keeps no permissions, or has no unnamed files, writes all the
+// same, and never over another file.
+TEST(FileWrite, AFailingStepLeavesWhatWasThereAndTellsWhy)
+{
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    const QString path = folder.filePath(QStringLiteral("library.stg"));
+    ASSERT_TRUE(makeFile(path, "old"));
+    for (const FsCall step : {FsCall::SyncFile, FsCall::Chmod, FsCall::Rename}) {
+        tw::test::FileSystemCalls calls;
+        calls.fail(step, EIO);
+        QString why;
+        EXPECT_FALSE(replaceFile(path, "new", &why)) << int(step);
+        EXPECT_EQ(why, QStringLiteral("input/output error")) << int(step);
+        EXPECT_EQ(tw::test::bytesOf(path), "old") << int(step);
+        EXPECT_TRUE(savesIn(folder).isEmpty()) << int(step);
+    }
+    {
+        tw::test::FileSystemCalls calls;
+        calls.fail(FsCall::SyncFolder, EIO);
+        FileReplacement file(path);
+        EXPECT_TRUE(file.write("new") && !file.commit() && file.replaced());
+        EXPECT_EQ(file.errorText(), QStringLiteral("input/output error"));
+        EXPECT_EQ(tw::test::bytesOf(path), "new");
+        EXPECT_TRUE(savesIn(folder).isEmpty());
+    }
+    {
+        tw::test::FileSystemCalls calls;
+        calls.fail(FsCall::Chmod, EPERM);
+        QString why;
+        EXPECT_TRUE(replaceFile(path, "newer", &why)) << why.toStdString();
+        EXPECT_EQ(tw::test::bytesOf(path), "newer");
+    }
+
+    // A new file whose bytes or name may not be on the disk is taken away.
+    const QString made = folder.filePath(QStringLiteral("Unsaved strategies.stg"));
+    for (const FsCall step : {FsCall::SyncFile, FsCall::SyncFolder}) {
+        tw::test::FileSystemCalls calls;
+        calls.fail(step, EIO);
+        NewFile file;
+        ASSERT_EQ(file.create(made, "unsaved", 0600), 0);
+        EXPECT_EQ(file.sync(), EIO) << int(step);
+        EXPECT_FALSE(QFileInfo::exists(made)) << int(step);
+    }
+    // Without unnamed files (no link made), the name is made new: never over
+    // another file.
+    tw::test::FileSystemCalls calls;
+    calls.fail(FsCall::Link, EPERM);
+    EXPECT_EQ(NewFile().create(path, "unsaved", 0600), EEXIST);
+    EXPECT_EQ(tw::test::bytesOf(path), "newer");
+    NewFile file;
+    EXPECT_TRUE(file.create(made, "unsaved", 0600) == 0 && file.sync() == 0);
+    EXPECT_EQ(tw::test::bytesOf(made), "unsaved");
+    EXPECT_FALSE(calls.seen(FsCall::Link).isEmpty());
+}
+
+// A copy that cannot take the name is told, and left with the file it was to
+// replace: the only copy of the work is never left to a sweep.
+TEST(FileWrite, ALeftoverThatCannotBeAdoptedIsToldAndKept)
+{
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    const QString empty = folder.filePath(QStringLiteral("Unsaved strategies.stg"));
+    const QString copy = folder.filePath(QStringLiteral(".tarnwell-save-Kept01"));
+    ASSERT_TRUE(makeFile(empty, "") && makeFile(copy, "kept work")
+                && makeFile(folder.filePath(QStringLiteral(".tarnwell-save-Other1")), "other"));
+    const auto accept = [](const QByteArray& bytes) { return bytes == "kept work"; };
+    {
+        tw::test::FileSystemCalls calls;
+        calls.fail(FsCall::Rename, EIO);
+        const LeftoverAdoption adoption = adoptSaveLeftover(folder.path(), accept, empty);
+        EXPECT_FALSE(adoption);
+        EXPECT_EQ(adoption.error, EIO);
+    }
+    EXPECT_EQ(tw::test::bytesOf(copy), "kept work");
+    EXPECT_TRUE(QFileInfo::exists(empty));
+    const LeftoverAdoption none = adoptSaveLeftover(folder.path(), [](const QByteArray&) { return false; }, empty);
+    EXPECT_TRUE(!none && none.error == 0);
+    EXPECT_TRUE(adoptSaveLeftover(folder.path(), accept, empty));
+    EXPECT_EQ(tw::test::bytesOf(empty), "kept work");
+    EXPECT_FALSE(QFileInfo::exists(copy));
+}
+
+// A save replaces the file by a rename: the lock held on the old file is
+// none on the new one, which the next save locks. A program that opened the
+// old file to lock it holds the lock only once the path names it still.
+TEST(FileWrite, ALockIsHeldOnlyOnTheFileThePathNames)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("library.stg"));
+    FileLock first;
+    EXPECT_EQ(first.take(path, std::chrono::milliseconds(0)), ENOENT);
+    ASSERT_TRUE(makeFile(path, "old"));
+    ASSERT_EQ(first.take(path, std::chrono::milliseconds(0)), 0);
+    FileLock second;
+    EXPECT_EQ(second.take(path, std::chrono::milliseconds(20)), EWOULDBLOCK);
+    // Between the second's open of the old file and its lock, the first's
+    // save renames the new file over it, the next save locks the new file,
+    // and the first lets go of the old one.
+    FileLock next;
+    tw::test::FileSystemCalls calls;
+    bool saved = false;
+    calls.beforeLock([&] {
+        calls.beforeLock(nullptr);
+        QString why;
+        saved = replaceFile(path, "new", &why) && next.take(path, std::chrono::milliseconds(0)) == 0;
+        first.release();
+    });
+    EXPECT_EQ(second.take(path, std::chrono::milliseconds(20)), EWOULDBLOCK);
+    EXPECT_TRUE(saved);
+    next.release();
+    EXPECT_EQ(second.take(path, std::chrono::milliseconds(0)), 0);
+    // A lock file is made where there is none, and never through a link.
+    FileLock made;
+    EXPECT_EQ(made.take(path + QStringLiteral(".lock"), std::chrono::milliseconds(0), true), 0);
+    ASSERT_TRUE(QFile::link(path, path + QStringLiteral(".link")));
+    EXPECT_EQ(made.take(path + QStringLiteral(".link"), std::chrono::milliseconds(0), true), ELOOP);
 }
 
 // Programs saving into one folder never fail each other's saves: three save

@@ -2,7 +2,7 @@
 // (nothing half-written, nothing left behind). What the sheets hold is read
 // back in the export's own tests.
 #include "platform/Workbook.h"
-#include "platform/WorkbookTemporary.h"
+#include "platform/FileWrite.h"
 #include "support/FileSizeLimit.h"
 #include "support/XlsxContents.h"
 
@@ -248,23 +248,13 @@ TEST(Workbook, OnlyTemporariesOfWritesThatNoLongerRunAreRemoved)
         QFile f(folder.filePath(name));
         return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
     };
-    const QStringList kept = {QStringLiteral("Bull spread.xlsx"), QStringLiteral(".~lock.Bull spread.xlsx#"),
-                              QStringLiteral(".workbook-notes.txt"), QStringLiteral(".workbook-ab12"),
-                              QStringLiteral(".workbook-ab-123")};
-    for (const QString& name : kept)
-        ASSERT_TRUE(make(name)) << name.toStdString();
-    ASSERT_TRUE(make(QStringLiteral(".workbook-Left01")));
-    ASSERT_TRUE(folder.mkdir(QStringLiteral(".workbook-Dir123")));
-    ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("Bull spread.xlsx")), folder.filePath(QStringLiteral(".workbook-Lnk123"))));
-
     int channel[2];
     ASSERT_EQ(::pipe(channel), 0);
     const pid_t writer = ::fork();
     ASSERT_GE(writer, 0);
     if (writer == 0) {
-        QString why;
-        const auto held = newHeldWorkbookTemporary(folder.path(), &why);
-        const QByteArray name = held != nullptr ? QFile::encodeName(QFileInfo(held->fileName()).fileName()) : QByteArray();
+        FileReplacement held(folder.filePath(QStringLiteral("Bull spread.xlsx")), kWorkbookCopies);
+        const QByteArray name = QFile::encodeName(QFileInfo(held.temporaryPath()).fileName());
         const bool told = ::write(channel[1], name.constData(), static_cast<size_t>(name.size())) == name.size();
         ::close(channel[1]);
         if (told)
@@ -276,7 +266,16 @@ TEST(Workbook, OnlyTemporariesOfWritesThatNoLongerRunAreRemoved)
     const ssize_t got = ::read(channel[0], buffer, sizeof buffer - 1);
     ::close(channel[0]);
     const QString running = QString::fromLocal8Bit(buffer, got > 0 ? got : 0);
-    ASSERT_TRUE(isWorkbookTemporaryName(running)) << running.toStdString();
+    ASSERT_TRUE(isTemporaryName(running, kWorkbookCopies)) << running.toStdString();
+
+    const QStringList kept = {QStringLiteral("Bull spread.xlsx"), QStringLiteral(".~lock.Bull spread.xlsx#"),
+                              QStringLiteral(".workbook-notes.txt"), QStringLiteral(".workbook-ab12"),
+                              QStringLiteral(".workbook-ab-123")};
+    for (const QString& name : kept)
+        ASSERT_TRUE(make(name)) << name.toStdString();
+    ASSERT_TRUE(make(QStringLiteral(".workbook-Left01")));
+    ASSERT_TRUE(folder.mkdir(QStringLiteral(".workbook-Dir123")));
+    ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("Bull spread.xlsx")), folder.filePath(QStringLiteral(".workbook-Lnk123"))));
 
     EXPECT_EQ(removeWorkbookLeftovers(folder.path()), 1);
     EXPECT_FALSE(folder.exists(QStringLiteral(".workbook-Left01")));
