@@ -10,16 +10,22 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include "platform/FileWrite.h"
+#include "support/ChildProcess.h"
 #include "support/ErrorOf.h"
 #include "support/FileSizeLimit.h"
+#include "support/FileSystemCalls.h"
 #include "support/RenameWatch.h"
 #include "support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <map>
 #include <fcntl.h>
+#include <poll.h>
+#include <thread>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -424,4 +430,102 @@ TEST_F(Settings, AKilledHolderLeavesNoLockAndALiveOneKeepsTheWriterOut)
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("Another program keeps the settings file locked")))
         << qPrintable(dialogs.messages[0].text);
     EXPECT_EQ(settingInt(s, sec, QStringLiteral("Model"), 0), 1);
+}
+
+namespace {
+
+const QString kKey = QStringLiteral("Software\\Myrtova\\Tarnwell\\Settings");
+
+} // namespace
+
+// Two programs writing settings at once take turns: each writes the file as
+// the other left it, so every value of both is kept.
+TEST_F(Settings, TwoProgramsWritingAtOnceKeepEveryValue)
+{
+    constexpr int kValues = 200;
+    const auto writer = [](const QString& prefix) {
+        return [prefix](test::ChildProcess& self) {
+            if (self.hear() != "go")
+                return 255;
+            RegistryStore store;
+            int failed = 0;
+            for (int i = 0; i < kValues; ++i)
+                failed += store.setValue(kKey, prefix + QString::number(i), RegValue::fromDWord(i)) ? 0 : 1;
+            return std::min(failed, 254);
+        };
+    };
+    test::ChildProcess first(writer(QStringLiteral("A")));
+    test::ChildProcess second(writer(QStringLiteral("B")));
+    ASSERT_TRUE(first.started() && second.started());
+    ASSERT_TRUE(first.say("go") && second.say("go"));
+    EXPECT_EQ(first.wait(), 0);
+    EXPECT_EQ(second.wait(), 0);
+    EXPECT_EQ(RegistryStore().valueNames(kKey).value_or(QStringList()).size(), 2 * kValues);
+}
+
+// A writer waits its turn while another holds the lock for a while: here it
+// is still waiting a second after it began (of the five seconds it may wait),
+// and writes once the other lets go.
+TEST_F(Settings, AWriterWaitsSecondsForItsTurn)
+{
+    ASSERT_TRUE(QDir().mkpath(RegistryStore::folder()));
+    platform::FileLock other;
+    ASSERT_EQ(other.take(RegistryStore().filePath() + QStringLiteral(".lock"), std::chrono::milliseconds(0), true), 0);
+    int ended[2];
+    ASSERT_EQ(::pipe(ended), 0);
+    bool written = false;
+    std::thread writer([&] {
+        written = RegistryStore().setValue(kKey, QStringLiteral("Model"), RegValue::fromDWord(2));
+        ::write(ended[1], "e", 1);
+    });
+    pollfd end{ended[0], POLLIN, 0};
+    const int endedWhileHeld = ::poll(&end, 1, 1000);
+    other.release();
+    writer.join();
+    ::close(ended[0]);
+    ::close(ended[1]);
+    EXPECT_EQ(endedWhileHeld, 0) << "the writer gave up while the lock was held";
+    EXPECT_TRUE(written);
+    EXPECT_EQ(settingInt(s, QStringLiteral("Settings"), QStringLiteral("Model"), 0), 2);
+}
+
+// A read while another program replaces the file sees the settings, old or
+// new, never none.
+TEST_F(Settings, AReadWhileAnotherProgramWritesSeesTheSettings)
+{
+    s.SaveSetting(QStringLiteral("Settings"), QStringLiteral("Model"), 1);
+    test::ChildProcess writer([](test::ChildProcess& self) {
+        RegistryStore store;
+        self.say("writing");
+        for (int i = 0;; ++i)
+            store.setValue(kKey, QStringLiteral("Count"), RegValue::fromDWord(i));
+        return 0;
+    });
+    ASSERT_EQ(writer.hear(), "writing");
+    int none = 0;
+    constexpr int kReads = 30000;
+    for (int i = 0; i < kReads; ++i)
+        none += RegistryStore().queryValue(kKey, QStringLiteral("Model")) ? 0 : 1;
+    EXPECT_EQ(none, 0) << "of " << kReads << " reads";
+}
+
+// A file that is there but cannot be read gives the defaults, and no write
+// goes over it (it would lose every setting in it): the run's settings are
+// not kept, and the user is told why.
+TEST_F(Settings, AFileThatCannotBeReadIsNeverWrittenOver)
+{
+    test::ScriptedDialogs dialogs;
+    const QString sec = QStringLiteral("Settings");
+    s.SaveSetting(sec, QStringLiteral("Model"), 2);
+    const QByteArray before = bytesOf(RegistryStore().filePath());
+    {
+        test::FileSystemCalls calls;
+        calls.fail(test::FsCall::Open, EACCES, -1, QStringLiteral("/HKEY_CURRENT_USER.json"));
+        EXPECT_EQ(settingInt(s, sec, QStringLiteral("Model"), 7), 7);
+        s.SaveSetting(sec, QStringLiteral("Steps"), 50);
+    }
+    EXPECT_EQ(bytesOf(RegistryStore().filePath()), before);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("The settings file cannot be read: you have no permission to read it.")))
+        << qPrintable(dialogs.messages[0].text);
 }
