@@ -24,6 +24,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <memory>
+
 #include <csignal>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -65,8 +67,8 @@ int runProgram(int argc, char** argv)
     if (w == nullptr)
         return 2;
     test::FileSystemCalls calls;
-    calls.beforeFileSync([&calls, stg] {
-        calls.beforeFileSync(nullptr);
+    calls.before(test::FsCall::SyncFile, [&calls, stg] {
+        calls.before(test::FsCall::SyncFile, nullptr);
         waitForAnotherOpen(stg);
     });
     QTimer::singleShot(0, w, [w] {
@@ -83,25 +85,13 @@ int runProgram(int argc, char** argv)
 
 // Scripted answers, with something done as each question is asked.
 struct AnsweringDialogs : test::ScriptedDialogs {
-    std::function<void()> onQuestion;
+    std::function<void()> onQuestion = [] {};
     int messageBox(const QString& text, int style, const QString& title) override
     {
-        if (onQuestion)
-            onQuestion();
+        onQuestion();
         return ScriptedDialogs::messageBox(text, style, title);
     }
 };
-
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QString descriptionIn(const QString& stg)
-{
-    return readStrategiesFile(stg)->Item(1)->Strategies()->Item(1)->Description();
-}
 
 } // namespace
 
@@ -109,54 +99,61 @@ class TwoProgramsTest : public QObject {
     Q_OBJECT
 
     test::SampleFiles m_files;
+    AnsweringDialogs* m_dialogs = nullptr;
+    std::unique_ptr<test::MainWindowRun> m_run; // this program, on the library
+
+    // Chooses File > Save strategies here; the texts of the messages it gave.
+    QStringList save()
+    {
+        m_dialogs->messages.clear();
+        if (!test::chooseFromMenuBar(m_run->window(), QStringLiteral("&File"), QStringLiteral("Save strategies")))
+            return {QStringLiteral("(no Save strategies)")};
+        QStringList texts;
+        for (const auto& m : m_dialogs->messages)
+            texts.append(m.text);
+        return texts;
+    }
 
 private slots:
     void init()
     {
         test::environment().clearSettings();
         QVERIFY(m_files.write());
+        m_dialogs = new AnsweringDialogs;
+        m_run = std::make_unique<test::MainWindowRun>(QStringList{"-S", m_files.stg, "-O", m_files.opt});
+        QVERIFY(m_run->window() != nullptr);
+    }
+    void cleanup()
+    {
+        m_run.reset();
+        delete m_dialogs;
     }
 
     // The other program saves first; this one's save, a moment later, waits
-    // for it and then asks before writing over its change.
+    // for it and then asks before writing over its change: No leaves it.
     void theSecondOfTwoSavesAtOnceAsksFirst()
     {
-        test::ScriptedDialogs dialogs;
-        dialogs.messageAnswers = {Msg::No};
-        test::MainWindowRun run({QStringLiteral("-S"), m_files.stg, QStringLiteral("-O"), m_files.opt});
-        QVERIFY(run.window() != nullptr);
+        m_dialogs->messageAnswers = {Msg::No};
         QProcess other;
         QByteArray said;
-        QVERIFY2(test::startChildProgram(other, {QStringLiteral("--program"), m_files.stg, m_files.opt}, "syncing", said),
-                 said.constData());
-
-        QVERIFY(test::chooseFromMenuBar(run.window(), QStringLiteral("&File"), QStringLiteral("Save strategies")));
+        QVERIFY2(test::startChildProgram(other, {"--program", m_files.stg, m_files.opt}, "syncing", said), said.constData());
+        QCOMPARE(save(), QStringList{changedElsewhereQuestion(m_files.stg)});
         QVERIFY2(test::waitUntilSaid(other, "saved", said), said.constData());
-        QStringList asked;
-        for (const auto& m : dialogs.messages)
-            asked.append(m.text);
-        QCOMPARE(asked, QStringList{changedElsewhereQuestion(QFileInfo(m_files.stg).absoluteFilePath())});
-        // No: the other program's change stays, and here nothing is saved.
-        QVERIFY(descriptionIn(m_files.stg).contains(kTyped));
-
+        QVERIFY(readStrategiesFile(m_files.stg)->Item(1)->Strategies()->Item(1)->Description().contains(kTyped));
         ::kill(static_cast<pid_t>(other.processId()), SIGTERM);
         QVERIFY(other.waitForFinished(60000));
     }
 
-    // Yes writes over the change the question was about: one made while the
+    // Yes writes over the change it was asked about: one made while the
     // question was open is asked about again.
     void aChangeMadeWhileTheQuestionIsOpenIsAskedAboutAgain()
     {
-        AnsweringDialogs dialogs;
-        dialogs.messageAnswers = {Msg::Yes, Msg::No};
-        test::MainWindowRun run({QStringLiteral("-S"), m_files.stg, QStringLiteral("-O"), m_files.opt});
-        QVERIFY(run.window() != nullptr);
         const QByteArray first = test::bytesOf(m_files.stg) + "first";
         const QByteArray second = test::bytesOf(m_files.stg) + "second";
-        QVERIFY(writeBytes(m_files.stg, first));
-        dialogs.onQuestion = [&] { writeBytes(m_files.stg, second); };
-        QVERIFY(test::chooseFromMenuBar(run.window(), QStringLiteral("&File"), QStringLiteral("Save strategies")));
-        QCOMPARE(dialogs.messages.size(), 2);
+        QVERIFY(platform::replaceFile(m_files.stg, first, nullptr));
+        m_dialogs->messageAnswers = {Msg::Yes, Msg::No};
+        m_dialogs->onQuestion = [&] { platform::replaceFile(m_files.stg, second, nullptr); };
+        QCOMPARE(save().size(), 2);
         QCOMPARE(test::bytesOf(m_files.stg), second);
     }
 
@@ -164,17 +161,13 @@ private slots:
     // writes nothing.
     void aFileLockedAllTheWhileIsToldAndLeft()
     {
-        test::ScriptedDialogs dialogs;
-        test::MainWindowRun run({QStringLiteral("-S"), m_files.stg, QStringLiteral("-O"), m_files.opt});
-        QVERIFY(run.window() != nullptr);
         const QByteArray before = test::bytesOf(m_files.stg);
         platform::FileLock other;
         QCOMPARE(other.take(m_files.stg, std::chrono::milliseconds(0)), 0);
-        QVERIFY(test::chooseFromMenuBar(run.window(), QStringLiteral("&File"), QStringLiteral("Save strategies")));
-        QCOMPARE(dialogs.messages.size(), 1);
-        QVERIFY2(dialogs.messages[0].text.contains(QStringLiteral("another program has been saving it for 5 seconds "
-                                                                  "and still holds it. Nothing was written")),
-                 qPrintable(dialogs.messages[0].text));
+        const QStringList told = save();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].contains("another program has been saving it for 5 seconds and still holds it. Nothing was written"),
+                 qPrintable(told[0]));
         QCOMPARE(test::bytesOf(m_files.stg), before);
     }
 };

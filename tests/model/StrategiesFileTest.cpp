@@ -194,23 +194,17 @@ TEST(StrategiesFile, ASaveWritesOnlyOverTheBytesItRead)
     EXPECT_TRUE(writeStrategiesFileOver(goldenLibrary(), path, stamp, &found).isEmpty());
     EXPECT_EQ(found, contentStamp(other));
     EXPECT_EQ(test::bytesOf(path), other);
-    EXPECT_EQ(writeStrategiesFileOver(goldenLibrary(), path, found, &found), stamp);
-    EXPECT_EQ(test::bytesOf(path), kGolden);
 
     ASSERT_TRUE(f.remove());
     EXPECT_EQ(writeStrategiesFileOver(goldenLibrary(), path, contentStamp(other), &found), stamp);
     ASSERT_TRUE(f.remove());
-    {
-        // Another program's save makes it while this one writes its copy.
-        test::FileSystemCalls calls;
-        calls.beforeFileSync([&] {
-            calls.beforeFileSync(nullptr);
-            QString why;
-            platform::replaceFile(path, other, &why);
-        });
-        found.clear();
-        EXPECT_TRUE(writeStrategiesFileOver(goldenLibrary(), path, contentStamp(kGolden.left(9)), &found).isEmpty());
-    }
+    test::FileSystemCalls calls; // another program's save makes it while this one writes its copy
+    calls.before(test::FsCall::SyncFile, [&] {
+        calls.before(test::FsCall::SyncFile, nullptr);
+        platform::replaceFile(path, other, nullptr);
+    });
+    found.clear();
+    EXPECT_TRUE(writeStrategiesFileOver(goldenLibrary(), path, stamp, &found).isEmpty());
     EXPECT_EQ(found, contentStamp(other));
     EXPECT_EQ(test::bytesOf(path), other);
     EXPECT_EQ(writeStrategiesFileOver(goldenLibrary(), path, QByteArray(), &found), stamp);

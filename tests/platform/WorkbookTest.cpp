@@ -3,6 +3,7 @@
 // back in the export's own tests.
 #include "platform/Workbook.h"
 #include "platform/FileWrite.h"
+#include "support/ChildProcess.h"
 #include "support/FileSizeLimit.h"
 #include "support/XlsxContents.h"
 
@@ -12,9 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <iterator>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tw;
@@ -248,24 +247,13 @@ TEST(Workbook, OnlyTemporariesOfWritesThatNoLongerRunAreRemoved)
         QFile f(folder.filePath(name));
         return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
     };
-    int channel[2];
-    ASSERT_EQ(::pipe(channel), 0);
-    const pid_t writer = ::fork();
-    ASSERT_GE(writer, 0);
-    if (writer == 0) {
+    test::ChildProcess writer([&folder](test::ChildProcess& self) {
         FileReplacement held(folder.filePath(QStringLiteral("Bull spread.xlsx")), kWorkbookCopies);
-        const QByteArray name = QFile::encodeName(QFileInfo(held.temporaryPath()).fileName());
-        const bool told = ::write(channel[1], name.constData(), static_cast<size_t>(name.size())) == name.size();
-        ::close(channel[1]);
-        if (told)
+        if (self.say(QFile::encodeName(QFileInfo(held.temporaryPath()).fileName())))
             ::pause();
-        ::_exit(1);
-    }
-    ::close(channel[1]);
-    char buffer[64] = {};
-    const ssize_t got = ::read(channel[0], buffer, sizeof buffer - 1);
-    ::close(channel[0]);
-    const QString running = QString::fromLocal8Bit(buffer, got > 0 ? got : 0);
+        return 1;
+    });
+    const QString running = QFile::decodeName(writer.hear());
     ASSERT_TRUE(isTemporaryName(running, kWorkbookCopies)) << running.toStdString();
 
     const QStringList kept = {QStringLiteral("Bull spread.xlsx"), QStringLiteral(".~lock.Bull spread.xlsx#"),
@@ -285,9 +273,7 @@ TEST(Workbook, OnlyTemporariesOfWritesThatNoLongerRunAreRemoved)
             << name.toStdString();
 
     // Killed in the middle of its write: its file is a leftover now.
-    ::kill(writer, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    writer.kill();
     EXPECT_EQ(removeWorkbookLeftovers(folder.path()), 1);
     EXPECT_FALSE(folder.exists(running));
     EXPECT_EQ(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System).size(),

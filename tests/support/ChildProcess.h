@@ -1,10 +1,10 @@
 #pragma once
-// Another program at work beside the test, as a child process of the test
-// program (fork) running a function: the two tell each other words (lines)
-// through pipes, so each waits on the other's word, never for a while. The
-// child ends with the function's result as its exit status, without running
-// the test program's destructors; a child still running when its object goes
-// is killed (SIGKILL) and reaped.
+// Another program at work beside the test: a child process of the test
+// program (fork) running a function, which tells the test how far it got in
+// words (lines) through a pipe, so the test waits on its word, never for a
+// while. The child ends with the function's result as its exit status,
+// without running the test program's destructors; one still running when its
+// object goes is killed (SIGKILL) and reaped.
 #include <QByteArray>
 
 #include <functional>
@@ -20,24 +20,19 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool started() const { return m_pid > 0; }
-    pid_t pid() const { return m_pid; }
-
-    // Says a word to the other side (the parent to the child, or back).
+    // In the child: tells the test a word.
     bool say(const QByteArray& word);
-    // Waits for the other side's next word; empty when it has closed its end
-    // (a child that ended says nothing more).
+    // In the test: waits for the child's next word; empty once it has ended.
     QByteArray hear();
-
     // Waits for the child to end: its exit status, or -1 when a signal ended
     // it.
     int wait();
-    // Ends the child at once (SIGKILL) and reaps it.
+    // Ends the child at once (SIGKILL), as a program killed midway.
     void kill();
 
 private:
     pid_t m_pid = -1;
-    int m_in = -1;  // the other side's words
-    int m_out = -1; // to the other side
+    int m_pipe[2] = {-1, -1};
     QByteArray m_heard;
 };
 

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
-#include <cstdio>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <mutex>
@@ -17,15 +16,15 @@ namespace tw::test {
 
 namespace {
 
+constexpr size_t kCalls = 7;
+
 struct State {
     std::mutex mutex;
     std::atomic<bool> active = false;
     QList<FsCallSeen> seen;
-    std::array<int, 6> failError{};
-    std::array<int, 6> failTimes{};
-    std::array<QString, 6> failPathEnd;
-    std::function<void()> beforeFileSync;
-    std::function<void()> beforeLock;
+    std::array<int, kCalls> failWith{};
+    std::array<QString, kCalls> failPathEnd;
+    std::array<std::function<void()>, kCalls> hooks;
 };
 
 State& state()
@@ -36,59 +35,49 @@ State& state()
 
 thread_local bool inHook = false;
 
-// Runs the hook `which` of the state, if any, outside the state's lock.
-void runHook(std::function<void()> State::*which)
+// Runs the call's hook, records the call and gives the error it is to fail
+// with (0: none).
+int note(FsCall call, const QString& path, ino_t inode = 0)
 {
+    State& s = state();
+    const auto at = static_cast<size_t>(call);
     std::function<void()> hook;
     {
-        State& s = state();
         const std::lock_guard<std::mutex> lock(s.mutex);
-        if (s.active)
-            hook = s.*which;
+        hook = s.active && !inHook ? s.hooks[at] : nullptr;
     }
-    if (hook && !inHook) {
+    if (hook) {
         inHook = true;
         hook();
         inHook = false;
     }
-}
-
-template <class F>
-F real(const char* name)
-{
-    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
-}
-
-// Records the call and gives the error it is to fail with (0: none).
-int note(FsCall call, const QString& path, ino_t inode)
-{
-    State& s = state();
     const std::lock_guard<std::mutex> lock(s.mutex);
     if (!s.active)
         return 0;
-    if (call != FsCall::Open)
+    if (call != FsCall::Open && call != FsCall::Lock)
         s.seen.append({call, path, inode});
-    int& times = s.failTimes[static_cast<size_t>(call)];
-    if (times == 0 || !path.endsWith(s.failPathEnd[static_cast<size_t>(call)]))
-        return 0;
-    if (times > 0)
-        --times;
-    return s.failError[static_cast<size_t>(call)];
+    return path.endsWith(s.failPathEnd[at]) ? s.failWith[at] : 0;
 }
 
-QString pathOf(int fd)
+// The call itself, or -1 with `error` in errno.
+template <class F, class... Args>
+int pass(int error, const char* name, Args... args)
+{
+    if (error == 0)
+        return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name))(args...);
+    errno = error;
+    return -1;
+}
+
+// The path and inode of an open file.
+std::pair<QString, ino_t> fileOf(int fd)
 {
     std::array<char, 4096> buffer{};
     const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
     const ssize_t n = ::readlink(link.constData(), buffer.data(), buffer.size() - 1);
-    return n > 0 ? QFile::decodeName(QByteArray(buffer.data(), static_cast<qsizetype>(n))) : QString();
-}
-
-// The call's error, set in errno: -1 when it is to fail.
-int failed(int error)
-{
-    errno = error;
-    return -1;
+    struct stat st {};
+    ::fstat(fd, &st);
+    return {n > 0 ? QFile::decodeName(QByteArray(buffer.data(), static_cast<qsizetype>(n))) : QString(), st.st_ino};
 }
 
 } // namespace
@@ -99,7 +88,6 @@ FileSystemCalls::FileSystemCalls()
     const std::lock_guard<std::mutex> lock(s.mutex);
     s.active = true;
     s.seen.clear();
-    s.failTimes.fill(0);
 }
 
 FileSystemCalls::~FileSystemCalls()
@@ -107,32 +95,23 @@ FileSystemCalls::~FileSystemCalls()
     State& s = state();
     const std::lock_guard<std::mutex> lock(s.mutex);
     s.active = false;
-    s.failTimes.fill(0);
-    s.beforeFileSync = nullptr;
-    s.beforeLock = nullptr;
+    s.failWith.fill(0);
+    s.hooks.fill(nullptr);
 }
 
-void FileSystemCalls::fail(FsCall call, int error, int times, const QString& pathEnd)
+void FileSystemCalls::fail(FsCall call, int error, const QString& pathEnd)
 {
     State& s = state();
     const std::lock_guard<std::mutex> lock(s.mutex);
-    s.failError[static_cast<size_t>(call)] = error;
-    s.failTimes[static_cast<size_t>(call)] = times;
+    s.failWith[static_cast<size_t>(call)] = error;
     s.failPathEnd[static_cast<size_t>(call)] = pathEnd;
 }
 
-void FileSystemCalls::beforeFileSync(std::function<void()> hook)
+void FileSystemCalls::before(FsCall call, std::function<void()> hook)
 {
     State& s = state();
     const std::lock_guard<std::mutex> lock(s.mutex);
-    s.beforeFileSync = std::move(hook);
-}
-
-void FileSystemCalls::beforeLock(std::function<void()> hook)
-{
-    State& s = state();
-    const std::lock_guard<std::mutex> lock(s.mutex);
-    s.beforeLock = std::move(hook);
+    s.hooks[static_cast<size_t>(call)] = std::move(hook);
 }
 
 QList<FsCallSeen> FileSystemCalls::seen() const
@@ -140,16 +119,6 @@ QList<FsCallSeen> FileSystemCalls::seen() const
     State& s = state();
     const std::lock_guard<std::mutex> lock(s.mutex);
     return s.seen;
-}
-
-QList<FsCallSeen> FileSystemCalls::seen(FsCall call) const
-{
-    QList<FsCallSeen> calls;
-    for (const FsCallSeen& c : seen()) {
-        if (c.call == call)
-            calls.append(c);
-    }
-    return calls;
 }
 
 ino_t inodeOf(const QString& path)
@@ -161,79 +130,52 @@ ino_t inodeOf(const QString& path)
 } // namespace tw::test
 
 using tw::test::FsCall;
+using tw::test::note;
 
 extern "C" {
 
-int fsync(int fd)
-{
-    struct stat st {};
-    const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-    if (!folder)
-        tw::test::runHook(&tw::test::State::beforeFileSync);
-    if (const int error = tw::test::note(folder ? FsCall::SyncFolder : FsCall::SyncFile, tw::test::pathOf(fd), st.st_ino))
-        return tw::test::failed(error);
-    return tw::test::real<int (*)(int)>("fsync")(fd);
-}
-
 int open(const char* path, int flags, ...)
 {
-    // The permissions of a file made, passed as an int.
-    int mode = 0;
+    int mode = 0; // the permissions of a file made, passed as an int
     if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
         va_list rest;
         va_start(rest, flags);
         mode = va_arg(rest, int);
         va_end(rest);
     }
-    if (tw::test::state().active) {
-        if (const int error = tw::test::note(FsCall::Open, QFile::decodeName(path), 0))
-            return tw::test::failed(error);
-    }
-    return tw::test::real<int (*)(const char*, int, ...)>("open")(path, flags, mode);
+    const int error = tw::test::state().active ? note(FsCall::Open, QFile::decodeName(path)) : 0;
+    return tw::test::pass<int (*)(const char*, int, ...)>(error, "open", path, flags, mode);
 }
 
-int flock(int fd, int operation)
+int fsync(int fd)
 {
-    tw::test::runHook(&tw::test::State::beforeLock);
-    return tw::test::real<int (*)(int, int)>("flock")(fd, operation);
+    const auto [path, inode] = tw::test::fileOf(fd);
+    struct stat st {};
+    const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    return tw::test::pass<int (*)(int)>(note(folder ? FsCall::SyncFolder : FsCall::SyncFile, path, inode), "fsync", fd);
 }
 
 int fchmod(int fd, mode_t mode)
 {
-    struct stat st {};
-    ::fstat(fd, &st);
-    if (const int error = tw::test::note(FsCall::Chmod, tw::test::pathOf(fd), st.st_ino))
-        return tw::test::failed(error);
-    return tw::test::real<int (*)(int, mode_t)>("fchmod")(fd, mode);
+    const auto [path, inode] = tw::test::fileOf(fd);
+    return tw::test::pass<int (*)(int, mode_t)>(note(FsCall::Chmod, path, inode), "fchmod", fd, mode);
 }
 
 int rename(const char* from, const char* to)
 {
-    if (const int error = tw::test::note(FsCall::Rename, QFile::decodeName(to), 0))
-        return tw::test::failed(error);
-    return tw::test::real<int (*)(const char*, const char*)>("rename")(from, to);
-}
-
-int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags)
-{
-    if (const int error = tw::test::note(FsCall::Rename, QFile::decodeName(to), 0))
-        return tw::test::failed(error);
-    return tw::test::real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2")(fromFolder, from, toFolder,
-                                                                                             to, flags);
-}
-
-int link(const char* from, const char* to)
-{
-    if (const int error = tw::test::note(FsCall::Link, QFile::decodeName(to), 0))
-        return tw::test::failed(error);
-    return tw::test::real<int (*)(const char*, const char*)>("link")(from, to);
+    return tw::test::pass<int (*)(const char*, const char*)>(note(FsCall::Rename, QFile::decodeName(to)), "rename", from,
+                                                             to);
 }
 
 int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags)
 {
-    if (const int error = tw::test::note(FsCall::Link, QFile::decodeName(to), 0))
-        return tw::test::failed(error);
-    return tw::test::real<int (*)(int, const char*, int, const char*, int)>("linkat")(fromFolder, from, toFolder, to,
-                                                                                     flags);
+    return tw::test::pass<int (*)(int, const char*, int, const char*, int)>(note(FsCall::Link, QFile::decodeName(to)),
+                                                                          "linkat", fromFolder, from, toFolder, to,
+                                                                          flags);
+}
+
+int flock(int fd, int operation)
+{
+    return tw::test::pass<int (*)(int, int)>(note(FsCall::Lock, QString()), "flock", fd, operation);
 }
 }
