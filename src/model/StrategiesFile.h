@@ -4,9 +4,10 @@
 // library it was to go into is left as it was. Writing goes to a temporary
 // file that replaces the target only when everything was written.
 //
-// A save that writes over a file read earlier first makes sure the file still
-// holds what was read or last written here: both give a stamp of the bytes
-// (a hash), so a copy of the same bytes with another time is no change.
+// A save that writes over a file read earlier first makes sure, under the
+// file's lock, that the file still holds what was read or last written here:
+// both give a stamp of the bytes (a hash), so a copy of the same bytes with
+// another time is no change.
 
 #include "model/StrategyTemplates.h"
 
@@ -31,14 +32,22 @@ std::shared_ptr<StrategyTypeCollection> readStrategiesFile(const QString& path, 
 void appendStrategiesFile(StrategyTypeCollection& target, const QString& path);
 // Writes the library to `path`, replacing the file only when all is written;
 // a failure raises the run-time error "Permission denied" (70) with the reason.
-// Gives the stamp of the bytes written.
+// Gives the stamp of the bytes written. Every save holds the file's lock
+// (platform::FileLock) until the file is replaced, so saves of one file by
+// several programs take turns; one that waits longer than a few seconds for
+// another fails so.
 QByteArray writeStrategiesFile(const StrategyTypeCollection& types, const QString& path);
+// The same for a save over a file read or written here: written only while
+// the file, checked under the lock, still holds the bytes `expected` was
+// taken of (or is gone, and no other program makes it meanwhile). Else
+// nothing is written, and it gives an empty stamp and the stamp of what the
+// file holds in `found`: once the user agrees to write over that, the save
+// is tried again with it as `expected`. An empty `expected` (nothing read
+// here) writes over whatever the file holds.
+QByteArray writeStrategiesFileOver(const StrategyTypeCollection& types, const QString& path, const QByteArray& expected,
+                                   QByteArray* found);
 
 // The stamp of a file's bytes (never empty).
 QByteArray contentStamp(const QByteArray& bytes);
-// True when the file at `path` no longer holds the bytes `stamp` was taken
-// of: other bytes, or a file that cannot be read. A file that is gone, and an
-// empty stamp (nothing read or written here), give false.
-bool changedSince(const QString& path, const QByteArray& stamp);
 
 } // namespace tw

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace tw::platform {
@@ -41,6 +43,19 @@ QString writeFailureText(int systemError)
     }
 }
 
+QString readFailureText(int systemError)
+{
+    switch (systemError) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("you have no permission to read it");
+    case ENOENT:
+        return QStringLiteral("it does not exist");
+    default:
+        return writeFailureText(systemError);
+    }
+}
+
 namespace {
 
 // Writes every byte, going on after a short write: the write after one
@@ -64,11 +79,56 @@ int writeAll(int fd, const char* data, qint64 size, qint64* written = nullptr)
     return error;
 }
 
-// A sync the file system cannot do is no failure; one that finds the data
-// lost is.
-bool syncFailed(int fd)
+// Syncs the open file (or folder) `fd`: 0, or the system's error number
+// when the data could not go to the disk. A sync the file system cannot do
+// is no failure.
+int syncError(int fd)
 {
-    return ::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP;
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR)
+            return errno == EINVAL || errno == ENOTSUP ? 0 : errno;
+    }
+    return 0;
+}
+
+// Syncs the folder that holds `path`, so that the names in it are on the
+// disk. 0 or the system's error number. A folder that this user may write but
+// not read cannot be opened to be synced: its names are left to the system.
+int syncFolderOf(const QByteArray& path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EACCES ? 0 : errno;
+    const int error = syncError(fd);
+    ::close(fd); // a folder opened for reading has nothing to report at its close
+    return error;
+}
+
+// Gives the file named `from` the name `to` in the same folder: over the file
+// there when `replace`, else only while no file has the name (EEXIST).
+int giveName(const QByteArray& from, const QByteArray& to, bool replace)
+{
+    if (replace)
+        return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system that cannot rename without replacing: a second name,
+    // which no file may have, and the first one taken away. Should that fail,
+    // the file keeps both; the temporary name goes at the next sweep.
+    if (::link(from.constData(), to.constData()) != 0)
+        return errno;
+    ::unlink(from.constData());
+    return 0;
+}
+
+// A file system that keeps no permissions (a memory stick's) refuses to
+// change them: the file has those of the file system then.
+bool keepsNoPermissions(int systemError)
+{
+    return systemError == EPERM || systemError == ENOTSUP || systemError == EOPNOTSUPP;
 }
 
 } // namespace
@@ -78,16 +138,6 @@ unsigned newFileMode()
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
-}
-
-int syncFile(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    const int error = syncFailed(fd) ? errno : 0;
-    ::close(fd);
-    return error;
 }
 
 void ignoreFileSizeSignal()
@@ -105,10 +155,15 @@ bool isStillNamed(int fd, const QByteArray& path)
 
 void (*temporaryMadeHookForTests)() = nullptr;
 
+const QLatin1StringView kSaveCopies(".tarnwell-save-");
+
 namespace {
 
-const QLatin1StringView kSavePrefix(".tarnwell-save-");
 constexpr int kRandomLetters = 6;
+
+// How often a temporary file is made anew when a cleaner that does not lock
+// the folder took the one made before.
+constexpr int kTemporaryAttempts = 64;
 
 // The folder opened for its lock; -1 when it cannot be opened.
 int openFolder(const QString& folder)
@@ -151,22 +206,52 @@ void forEachUnheldTemporary(const QString& folder, QLatin1StringView prefix, QDi
     }
 }
 
+// While it lives, no cleaner sweeps `folder` (one that is sweeping is
+// waited for): the temporary files made meanwhile are safe until they are
+// held.
+class TemporaryMaking {
+public:
+    explicit TemporaryMaking(const QString& folder) : m_fd(openFolder(folder))
+    {
+        // A folder that cannot be locked (a file system without locks) is
+        // made in all the same; its cleaners cannot lock it either, so they
+        // sweep nothing.
+        if (m_fd >= 0)
+            lockFolder(m_fd, LOCK_SH);
+    }
+    ~TemporaryMaking()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    TemporaryMaking(const TemporaryMaking&) = delete;
+    TemporaryMaking& operator=(const TemporaryMaking&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+// Holds the newly made temporary file open as `fd` and named `path`. False
+// when it cannot be held, or a cleaner of a program that does not lock the
+// folder (an earlier version's) took it away in the moment between its
+// making and this lock: then another is to be made.
+bool holdTemporary(int fd, const QByteArray& path)
+{
+    if (temporaryMadeHookForTests != nullptr)
+        temporaryMadeHookForTests();
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 && isStillNamed(fd, path);
+}
+
+// Whether the open file `fd` is the one `path` names, the link followed.
+bool isNamedFollowing(int fd, const QByteArray& path)
+{
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::stat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev
+        && opened.st_ino == named.st_ino;
+}
+
 } // namespace
-
-TemporaryMaking::TemporaryMaking(const QString& folder) : m_fd(openFolder(folder))
-{
-    // A folder that cannot be locked (a file system without locks) is made
-    // in all the same; its cleaners cannot lock it either, so they sweep
-    // nothing.
-    if (m_fd >= 0)
-        lockFolder(m_fd, LOCK_SH);
-}
-
-TemporaryMaking::~TemporaryMaking()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
 
 bool isTemporaryName(const QString& name, QLatin1StringView prefix)
 {
@@ -178,16 +263,6 @@ bool isTemporaryName(const QString& name, QLatin1StringView prefix)
             return false;
     }
     return true;
-}
-
-bool holdTemporary(int fd, const QByteArray& path)
-{
-    if (temporaryMadeHookForTests != nullptr)
-        temporaryMadeHookForTests();
-    // A cleaner that does not lock the folder (an earlier version's) may
-    // have taken the file in the moment between its making and this lock:
-    // then it is no longer named so.
-    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 && isStillNamed(fd, path);
 }
 
 int removeUnheldTemporaries(const QString& folder, QLatin1StringView prefix)
@@ -209,24 +284,75 @@ int removeUnheldTemporaries(const QString& folder, QLatin1StringView prefix)
 
 int removeSaveLeftovers(const QString& folder)
 {
-    return removeUnheldTemporaries(folder, kSavePrefix);
+    return removeUnheldTemporaries(folder, kSaveCopies);
 }
 
-bool adoptSaveLeftover(const QString& folder, const std::function<bool(const QByteArray&)>& accept,
-                       const QString& path)
+LeftoverAdoption adoptSaveLeftover(const QString& folder, const std::function<bool(const QByteArray&)>& accept,
+                                   const QString& path)
 {
-    bool adopted = false;
+    LeftoverAdoption adoption;
     // Held here while it is read and renamed: no cleaner takes it meanwhile.
-    forEachUnheldTemporary(folder, kSavePrefix, QDir::Time, [&](int fd, const QByteArray& copy) {
+    forEachUnheldTemporary(folder, kSaveCopies, QDir::Time, [&](int fd, const QByteArray& copy) {
         QFile file;
-        adopted = file.open(fd, QIODevice::ReadOnly) && accept(file.readAll())
-            && ::rename(copy.constData(), QFile::encodeName(path).constData()) == 0;
-        return adopted;
+        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) || !accept(file.readAll()))
+            return false;
+        // Its program was killed: its bytes may not all be on the disk yet.
+        const QByteArray target = QFile::encodeName(path);
+        adoption.error = syncError(fd);
+        if (adoption.error == 0)
+            adoption.error = giveName(copy, target, true);
+        if (adoption.error == 0) {
+            adoption.adopted = true;
+            adoption.error = syncFolderOf(target);
+        }
+        return true;
     });
-    return adopted;
+    return adoption;
 }
 
-FileReplacement::FileReplacement(const QString& path) : m_path(path) {}
+FileLock::~FileLock()
+{
+    release();
+}
+
+void FileLock::release()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+int FileLock::take(const QString& path, std::chrono::milliseconds wait, bool create)
+{
+    release();
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + wait;
+    const QByteArray name = QFile::encodeName(path);
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        m_fd = create ? ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666)
+                      : ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0)
+            return errno;
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+            // Held, but the file may have been replaced (or, for a lock
+            // file, removed by an earlier version's holder) meanwhile.
+            if (create ? isStillNamed(m_fd, name) : isNamedFollowing(m_fd, name))
+                return 0;
+        } else if (errno != EWOULDBLOCK && errno != EINTR) {
+            const int error = errno;
+            release();
+            return error;
+        }
+        release();
+        if (Clock::now() >= end)
+            return EWOULDBLOCK;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
+}
+
+FileReplacement::FileReplacement(const QString& path, QLatin1StringView kind) : m_path(path), m_kind(kind) {}
 
 FileReplacement::~FileReplacement()
 {
@@ -248,7 +374,8 @@ bool FileReplacement::fail(int systemError)
 
 void FileReplacement::discard()
 {
-    // Removed while still held, so no cleaner takes it first.
+    // Removed while still held, so no cleaner takes it first; should that
+    // fail, the next sweep takes it once nobody holds it.
     if (!m_temp.isEmpty() && !m_committed)
         ::unlink(m_temp.constData());
     m_temp.clear();
@@ -279,14 +406,14 @@ bool FileReplacement::open()
     }
     // The partial copies of saves into this folder that were killed midway.
     const QString folder = target.absolutePath();
-    removeSaveLeftovers(folder);
+    removeUnheldTemporaries(folder, m_kind);
     // A short name of its own, so that a target whose name takes the most
     // the folder allows still gets one. It stays private until it has all
     // its bytes (and so can be read and taken away by a later cleaner
     // should this program be killed meanwhile).
     const TemporaryMaking making(folder);
     for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-        QByteArray temp = QFile::encodeName(folder) + "/" + kSavePrefix.latin1() + "XXXXXX";
+        QByteArray temp = QFile::encodeName(folder) + "/" + m_kind.latin1() + "XXXXXX";
         const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
         if (fd < 0)
             return fail(errno);
@@ -312,6 +439,11 @@ bool FileReplacement::write(const QByteArray& bytes)
     return true;
 }
 
+QString FileReplacement::temporaryPath()
+{
+    return write(QByteArray()) ? QFile::decodeName(m_temp) : QString();
+}
+
 bool FileReplacement::commit()
 {
     if (m_error != 0 || m_committed)
@@ -320,22 +452,27 @@ bool FileReplacement::commit()
         return false;
     // A file system may report the lack of room only when the data goes to
     // the disk (a quota on a network disk): at the sync or the close.
-    if (syncFailed(m_fd))
+    if (const int error = syncError(m_fd); error != 0)
+        return fail(error);
+    if (::fchmod(m_fd, m_mode) != 0 && !keepsNoPermissions(errno))
         return fail(errno);
-    ::fchmod(m_fd, m_mode);
     // The copy is held until it has its name: a second descriptor keeps the
     // lock while the first is closed (a network disk reports a write that
     // failed at the close).
     const int holder = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    if (holder < 0)
+        return fail(errno);
     const int fd = m_fd;
     m_fd = holder;
     if (::close(fd) != 0 && errno != EINTR)
         return fail(errno);
-    if (::rename(m_temp.constData(), m_target.constData()) != 0)
-        return fail(errno);
+    if (const int error = giveName(m_temp, m_target, !m_replaceNothing); error != 0)
+        return fail(error);
     m_committed = true;
     m_temp.clear();
     discard();
+    if (const int error = syncFolderOf(m_target); error != 0)
+        return fail(error);
     return true;
 }
 
@@ -399,22 +536,18 @@ int NewFile::sync()
 {
     if (m_fd < 0)
         return EBADF;
-    int error = syncFailed(m_fd) ? errno : 0;
+    int error = syncError(m_fd);
     // A network disk may tell of a failed write only at the close.
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0 && error == 0 && errno != EINTR)
         error = errno;
-    if (error == 0) {
-        // The name itself is in the folder's data.
-        const int folder = ::open(QFile::encodeName(QFileInfo(QFile::decodeName(m_path)).absolutePath()).constData(),
-                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder >= 0) {
-            if (syncFailed(folder))
-                error = errno;
-            ::close(folder);
-        }
-    }
+    // The name itself is in the folder's data.
+    if (error == 0)
+        error = syncFolderOf(m_path);
+    // Bytes that may not be on the disk are no kept work. A name that cannot
+    // be taken away (the folder turned read-only) stays: nothing better can
+    // be done with it.
     if (error != 0)
         ::unlink(m_path.constData());
     return error;
@@ -488,8 +621,8 @@ QString folderWriteProblem(const QString& folder)
     if (fd < 0)
         return writeFailureText(errno);
     int error = writeAll(fd, "probe\n", 6);
-    if (error == 0 && syncFailed(fd))
-        error = errno;
+    if (error == 0)
+        error = syncError(fd);
     ::close(fd);
     ::unlink(probe.constData());
     return error == 0 ? QString() : writeFailureText(error);

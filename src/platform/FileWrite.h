@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 
 namespace tw::platform {
@@ -16,42 +17,24 @@ namespace tw::platform {
 // written: " ("the disk is full", "the disk quota is used up", ...).
 QString writeFailureText(int systemError);
 
+// Why a file cannot be read, in words for the user ("you have no permission
+// to read it", ...).
+QString readFailureText(int systemError);
+
 // Temporary files of writes in progress. Each is named by its kind (a
 // prefix) and six letters or digits, and is held (an exclusive lock on it)
 // by the process writing it for as long as the write runs. One that nobody
-// holds was left by a program ended in the middle of a write.
-//
-// A file is made first and held next, so the folder itself is locked too:
-// its makers share that lock from the making of a file until they hold it
-// (TemporaryMaking), and a cleaner sweeps only while it has that lock to
-// itself, so it never meets a file made but not yet held.
+// holds was left by a program ended in the middle of a write. A file is made
+// first and held next, so the folder itself is locked too: its makers share
+// that lock from the making of a file until they hold it, and a cleaner
+// sweeps only while it has that lock to itself, so it never meets a file
+// made but not yet held.
+
+// The kind of the partial copies of saves (FileReplacement's own).
+extern const QLatin1StringView kSaveCopies;
 
 // Whether `name` is that of a temporary file of the kind `prefix`.
 bool isTemporaryName(const QString& name, QLatin1StringView prefix);
-
-// While it lives, no cleaner sweeps `folder` (one that is sweeping is
-// waited for): the temporary files made meanwhile are safe until they are
-// held.
-class TemporaryMaking {
-public:
-    explicit TemporaryMaking(const QString& folder);
-    ~TemporaryMaking();
-    TemporaryMaking(const TemporaryMaking&) = delete;
-    TemporaryMaking& operator=(const TemporaryMaking&) = delete;
-
-private:
-    int m_fd = -1;
-};
-
-// Holds the newly made temporary file open as `fd` and named `path` (made
-// under a TemporaryMaking). False when it cannot be held, or a cleaner of a
-// program that does not lock the folder took it away before it was held:
-// then another is to be made.
-bool holdTemporary(int fd, const QByteArray& path);
-
-// How often a temporary file is made anew when a cleaner that does not lock
-// the folder took the one made before.
-constexpr int kTemporaryAttempts = 64;
 
 // Tests only: called between the making of a temporary file and its
 // holding, to widen that moment.
@@ -68,37 +51,97 @@ int removeUnheldTemporaries(const QString& folder, QLatin1StringView prefix);
 // were removed.
 int removeSaveLeftovers(const QString& folder);
 
+// What adoptSaveLeftover did.
+struct LeftoverAdoption {
+    // A copy has the name `path` now (in place of the file there).
+    bool adopted = false;
+    // 0, or the system's error number: with `adopted`, the folder could not
+    // be synced after the rename (the copy has the name all the same);
+    // without it, a copy whose bytes were taken could not be synced or
+    // renamed, and both it and the file at `path` are left as they were. The
+    // caller then keeps both: it neither removes that file nor sweeps the
+    // folder's leftovers, whose copy may be the only one of the work.
+    int error = 0;
+    explicit operator bool() const { return adopted; }
+};
+
 // Gives the newest partial copy of a save in `folder` that nobody holds and
-// whose bytes `accept` takes the name `path`, replacing the file there. True
-// when one did.
-bool adoptSaveLeftover(const QString& folder, const std::function<bool(const QByteArray&)>& accept,
-                       const QString& path);
+// whose bytes `accept` takes the name `path`, replacing the file there, as
+// every whole file gets its name: the copy synced, renamed, the folder
+// synced. Only the newest copy taken is tried.
+LeftoverAdoption adoptSaveLeftover(const QString& folder, const std::function<bool(const QByteArray&)>& accept,
+                                   const QString& path);
+
+// An exclusive lock (flock) on the file that a path names, for as long as
+// the object lives or until release(). A save that replaces the file by a
+// rename leaves a lock on the old file, which the path no longer names: a
+// lock is therefore held only once the path still names the file locked, and
+// taken anew on the new file otherwise. Programs that lock a file from the
+// check of its bytes to the rename of their save so take turns: none writes
+// over a change it has not read.
+class FileLock {
+public:
+    FileLock() = default;
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    // Takes the lock on the file at `path` (made, empty, when `create` and
+    // missing; a symbolic link there is then refused, else followed), waiting
+    // up to `wait` for another holder to let go. 0 when held; ENOENT when
+    // there is no file (nothing held); EWOULDBLOCK when another held it all
+    // that time; else the system's error number.
+    int take(const QString& path, std::chrono::milliseconds wait, bool create = false);
+    void release();
+
+private:
+    int m_fd = -1;
+};
+
+// Every whole file the program writes gets one guarantee: when the writer
+// reports success, every byte is on the disk and so is the file's name (the
+// file synced, then renamed or linked, then its folder synced). Every system
+// call's result is checked; a failure is told in words for the user
+// (writeFailureText) and leaves the file that was there before.
 
 // A file that replaces `path` only when every byte of it is on the disk: it
-// is written to a temporary file in the same folder, synced, and renamed over
-// `path` by commit(). Until then `path` is untouched; a failure, or
-// destruction without commit(), removes the temporary file, and the file is
-// held (see above) until it has its name, so a killed save's partial copy is
-// taken away by the next save into the folder (removeSaveLeftovers). A
-// symbolic link at `path` keeps pointing at the file, which is replaced; an
-// existing file keeps its permissions, a new one gets those of any new file
-// of the user's.
+// is written to a temporary file (of the kind `kind`) in the same folder,
+// synced, and renamed over `path` by commit(), which then syncs the folder.
+// Until then `path` is untouched; a failure, or destruction without
+// commit(), removes the temporary file, and the file is held (see above)
+// until it has its name, so a killed save's partial copy is taken away by
+// the next save of that kind into the folder. A symbolic link at `path` keeps
+// pointing at the file, which is replaced; an existing file keeps its
+// permissions, a new one gets those of any new file of the user's.
 class FileReplacement {
 public:
-    explicit FileReplacement(const QString& path);
+    explicit FileReplacement(const QString& path, QLatin1StringView kind = kSaveCopies);
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
+    // commit() gives the name only where no file has it (a file that
+    // appeared meanwhile fails it with EEXIST, and is left).
+    void replaceNothing() { m_replaceNothing = true; }
+
     // Writes every byte of `bytes` (the first call makes the temporary file).
     // False when it failed, now or in an earlier call: nothing is committed.
     bool write(const QByteArray& bytes);
-    // Syncs the temporary file and renames it over the target.
+    // The temporary file's path, made empty if not yet, for a writer that
+    // writes it by its name (the workbook's); empty when it cannot be made.
+    QString temporaryPath();
+    // Syncs the temporary file, renames it over the target and syncs the
+    // folder.
     bool commit();
 
     // The failure in words for the user (writeFailureText), empty while
     // nothing failed.
     QString errorText() const;
+    // The system's error number of the failure, 0 while nothing failed.
+    int error() const { return m_error; }
+    // Whether `path` has the new bytes although commit() failed: the folder
+    // could not be synced after the rename, so the disk may not keep them.
+    bool replaced() const { return m_committed && m_error != 0; }
 
 private:
     bool open();
@@ -106,12 +149,14 @@ private:
     void discard();
 
     QString m_path;
+    QLatin1StringView m_kind;
     QByteArray m_target;
     QByteArray m_temp;
     unsigned m_mode = 0;
     int m_fd = -1;
     int m_error = 0;
     bool m_committed = false;
+    bool m_replaceNothing = false;
 };
 
 // A file made new, never over another: the name appears only once every
@@ -133,9 +178,9 @@ public:
     // 0, EEXIST when the name is taken (nothing changed), or the system's
     // error number (no file left).
     int create(const QString& path, const QByteArray& bytes, unsigned mode);
-    // Syncs the file and its folder. On a failure (the data could not go to
-    // the disk) the file is removed: its bytes cannot be trusted. 0 or the
-    // system's error number.
+    // Syncs the file and its folder. On a failure (the data or the name
+    // could not go to the disk) the file is removed: its bytes cannot be
+    // trusted. 0 or the system's error number.
     int sync();
 
 private:
@@ -170,10 +215,6 @@ bool isStillNamed(int fd, const QByteArray& path);
 // stays, where the signal would end the program. Inherited by the programs
 // it starts.
 void ignoreFileSizeSignal();
-
-// Syncs the file at `path` to the disk. The system's error number when that
-// finds the data could not be written, else 0.
-int syncFile(const QString& path);
 
 // Makes sure the folder has room for `bytes` more bytes, by reserving them in
 // the file at `path` (then emptied again). The system's error number when it

@@ -15,8 +15,6 @@
 #include <chrono>
 #include <fcntl.h>
 #include <map>
-#include <sys/file.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -69,20 +67,38 @@ bool validKey(const QJsonValue& v)
 struct Loaded {
     QJsonObject tree = emptyKey();
     bool corrupt = false;
+    // 0, or why a file that is there could not be read (its reads give the
+    // defaults, and nothing may be written over it).
+    int unreadable = 0;
 };
 
+// The file is opened, never asked about first: a file being replaced by
+// another program's write is there all the while, old or new, but a question
+// and an open of the name in turn may meet the old file gone. Only an open
+// that finds no file is "no settings".
 Loaded load(const QString& path)
 {
     Loaded result;
-    QFile file(path);
-    if (!file.exists())
-        return result;
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.corrupt = false; // unreadable, not corrupt: reads give defaults
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            result.unreadable = errno;
         return result;
     }
+    QFile file;
+    QByteArray bytes;
+    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            result.unreadable = EIO;
+    } else {
+        ::close(fd);
+        result.unreadable = EIO;
+    }
+    if (result.unreadable != 0)
+        return result;
     QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &err);
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
     if (err.error != QJsonParseError::NoError || !doc.isObject()
         || !validKey(doc.object().value(QStringLiteral("tree")))) {
         result.corrupt = true;
@@ -288,63 +304,6 @@ QJsonObject RegistryStore::readTree() const
 
 namespace {
 
-// The lock of a store file: an exclusive flock on a lock file beside it,
-// which the system releases when its holder ends, however it ends (a kill
-// between making the lock file and anything else included). The lock file
-// stays; one left by an earlier version (which removed its lock files, and
-// held them so too) is taken over as it is.
-class StoreLock {
-public:
-    explicit StoreLock(const QString& storePath) : m_path(QFile::encodeName(storePath + QStringLiteral(".lock"))) {}
-    ~StoreLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    StoreLock(const StoreLock&) = delete;
-    StoreLock& operator=(const StoreLock&) = delete;
-
-    // Takes the lock, waiting up to `wait` for another program writing the
-    // store: 0 when it is held, EWOULDBLOCK when another program held it
-    // all that time, else why the lock file could not be made.
-    int take(std::chrono::milliseconds wait)
-    {
-        using Clock = std::chrono::steady_clock;
-        const Clock::time_point end = Clock::now() + wait;
-        auto pause = std::chrono::milliseconds(1);
-        for (;;) {
-            m_fd = ::open(m_path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-            if (m_fd < 0)
-                return errno;
-            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
-                // An earlier version's holder removes its lock file when it
-                // lets go: the lock is held only on the file named so.
-                if (isStillNamed(m_fd, m_path))
-                    return 0;
-            } else if (errno != EWOULDBLOCK && errno != EINTR) {
-                const int error = errno;
-                close();
-                return error;
-            }
-            close();
-            if (Clock::now() >= end)
-                return EWOULDBLOCK;
-            std::this_thread::sleep_for(pause);
-            pause = std::min(pause * 2, std::chrono::milliseconds(50));
-        }
-    }
-
-private:
-    void close()
-    {
-        ::close(m_fd);
-        m_fd = -1;
-    }
-
-    QByteArray m_path;
-    int m_fd = -1;
-};
-
 // A name beside `path` that no file has yet, for keeping a damaged file.
 QString asideName(const QString& path)
 {
@@ -425,8 +384,12 @@ bool RegistryStore::writeNow(const Change& change)
         m_lastError = QStringLiteral("the folder cannot be created");
         return false;
     }
-    StoreLock lock(path);
-    if (const int error = lock.take(std::chrono::seconds(5)); error != 0) {
+    // An flock on a lock file beside the store file, which the system
+    // releases when its holder ends, however it ends. The lock file stays;
+    // one left by an earlier version (which removed its lock files, and held
+    // them so too) is taken over as it is.
+    FileLock lock;
+    if (const int error = lock.take(path + QStringLiteral(".lock"), std::chrono::seconds(5), true); error != 0) {
         if (error == EWOULDBLOCK) {
             m_lastError = QStringLiteral("another program keeps the settings file locked");
         } else {
@@ -438,6 +401,11 @@ bool RegistryStore::writeNow(const Change& change)
         return false;
     }
     Loaded state = load(path);
+    if (state.unreadable != 0) {
+        // Written over, it would lose every setting it holds.
+        m_lastError = QStringLiteral("the settings file cannot be read: %1").arg(readFailureText(state.unreadable));
+        return false;
+    }
     if (!change(state.tree)) {
         if (m_lastError.isEmpty())
             m_lastError = QStringLiteral("no such key or value");
@@ -467,7 +435,7 @@ bool RegistryStore::writeNow(const Change& change)
     if (!out.commit()) {
         m_lastError = out.errorText();
         // The damaged file goes back to its place: nothing was written.
-        if (!aside.isEmpty() && QFile::rename(aside, path))
+        if (!aside.isEmpty() && !out.replaced() && QFile::rename(aside, path))
             m_keptAside.clear();
         return false;
     }

@@ -8,7 +8,8 @@
 // lock beside the file (an flock on "<ROOT>.json.lock", which the system
 // releases when its holder ends, however it ends; a second writer waits its
 // turn for up to five seconds), re-read, change and replace the file
-// atomically (temporary file + rename). A damaged file (one that is not a
+// atomically (temporary file + rename). A file that is there but cannot be
+// read gives the defaults, and no write goes over it. A damaged file (one that is not a
 // store) reads as empty; the next write, or repair(), moves it aside (beside
 // it, with ".corrupt-" and the date and time added to its name) and writes
 // the store anew. A write that cannot keep the damaged file aside writes

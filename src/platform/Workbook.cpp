@@ -1,7 +1,6 @@
 #include "platform/Workbook.h"
 
 #include "platform/FileWrite.h"
-#include "platform/WorkbookTemporary.h"
 
 #include <QDir>
 #include <QFile>
@@ -319,6 +318,13 @@ double Workbook::columnWidth(int col) const
     return it == m_widths.end() ? 0.0 : it->second;
 }
 
+const QLatin1StringView kWorkbookCopies(".workbook-");
+
+int removeWorkbookLeftovers(const QString& folder)
+{
+    return removeUnheldTemporaries(folder, kWorkbookCopies);
+}
+
 bool Workbook::save(const QString& path, QString* error) const
 {
     const auto fail = [error](const QString& why) {
@@ -341,24 +347,21 @@ bool Workbook::save(const QString& path, QString* error) const
                         .arg(limit));
 
     // The temporary file is made (and so the folder proved writable) here;
-    // the workbook writer then writes over it. Its name is short whatever
-    // the workbook's.
-    QString tempWhy;
-    const std::unique_ptr<QTemporaryFile> temp = newHeldWorkbookTemporary(folder.path(), &tempWhy);
-    if (temp == nullptr)
-        return fail(QStringLiteral("No file can be made in the folder %1: %2").arg(where, tempWhy));
-    const QString tempPath = temp->fileName();
-    const auto cannotWrite = [&](int systemError) {
-        QFile::remove(tempPath);
-        return fail(QStringLiteral("%1 could not be written: %2.")
-                        .arg(QDir::toNativeSeparators(path), writeFailureText(systemError)));
+    // the workbook writer then writes over it by its name. Its name is short
+    // whatever the workbook's.
+    FileReplacement out(path, kWorkbookCopies);
+    const QString tempPath = out.temporaryPath();
+    if (tempPath.isEmpty())
+        return fail(QStringLiteral("No file can be made in the folder %1: %2.").arg(where, out.errorText()));
+    const auto cannotWrite = [&](const QString& why) {
+        return fail(QStringLiteral("%1 could not be written: %2.").arg(QDir::toNativeSeparators(path), why));
     };
     // The workbook writer packs each part of the workbook from a temporary
     // file of its own in this folder, and packs a part that did not fit there
     // cut short without a word: so the room for all of it is made sure of
     // first.
     if (const int error = reserveRoom(tempPath, roomNeeded()); error != 0)
-        return cannotWrite(error);
+        return cannotWrite(writeFailureText(error));
 
     QByteArray tmpdir = QFile::encodeName(folder.absolutePath());
     lxw_workbook_options options{};
@@ -433,18 +436,12 @@ bool Workbook::save(const QString& path, QString* error) const
         // a code ("Zip generic error ZIP_ERRNO"); the system's reason says
         // what happened.
         if (closed != LXW_NO_ERROR && closeErrno != 0 && writerFileError(closed))
-            return cannotWrite(closeErrno);
-        QFile::remove(tempPath);
+            return cannotWrite(writeFailureText(closeErrno));
         return fail(QStringLiteral("%1 could not be written: %2")
                         .arg(QDir::toNativeSeparators(path), QString::fromUtf8(lxw_strerror(status))));
     }
-    // The temporary file was made private; the workbook gets the permissions
-    // of any new file of the user's.
-    ::chmod(tempName.constData(), newFileMode());
-    if (const int error = syncFile(tempPath); error != 0)
-        return cannotWrite(error);
-    if (std::rename(tempName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        return cannotWrite(errno);
+    if (!out.commit())
+        return cannotWrite(out.errorText());
     return true;
 }
 

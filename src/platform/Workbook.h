@@ -27,6 +27,11 @@ int64_t paletteColor(int index);
 // (255, the common limit, when it cannot tell).
 int fileNameLimit(const QString& folder);
 
+// The kind of the temporary files a workbook is written into before it
+// takes its name (FileWrite.h): ".workbook-" and six letters or digits in
+// the workbook's own folder, held by the process writing it.
+extern const QLatin1StringView kWorkbookCopies;
+
 // Removes from `folder` the temporary files of workbook writes that never
 // ended (their program was killed midway); the file of a write still
 // running, the workbooks themselves and every other file stay. Returns how
@@ -87,10 +92,10 @@ public:
     // while it has the sheet's default width.
     double columnWidth(int col) const;
 
-    // Writes the workbook to `path`: first to a temporary file in the same
-    // folder (held by this process while it is written, see
-    // WorkbookTemporary.h), which then replaces `path`, so a failed write leaves neither a
-    // partial file nor a changed one. False, with what failed in `error`
+    // Writes the workbook to `path` as every whole file is written
+    // (platform::FileReplacement): to a temporary file in the same folder,
+    // which then replaces `path`, so a failed write leaves neither a partial
+    // file nor a changed one. False, with what failed in `error`
     // (a sentence for the user, naming the cause, such as a full disk), when
     // it cannot be written.
     bool save(const QString& path, QString* error) const;

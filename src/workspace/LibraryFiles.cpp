@@ -221,7 +221,8 @@ void StrategyLibraryPane::AppendStrategyFromFile(const QString& path)
     TW_STEP(proc, session().setStrategiesChanged(true));
 }
 
-QByteArray StrategyLibraryPane::writeStrategies(const StrategyTypeCollection& types, const QString& path)
+QByteArray StrategyLibraryPane::writeStrategies(const StrategyTypeCollection& types, const QString& path,
+                                                const QByteArray* expected)
 {
     const QString shipped = shippedLibrary();
     if (sameFile(path, shipped)) {
@@ -236,15 +237,30 @@ QByteArray StrategyLibraryPane::writeStrategies(const StrategyTypeCollection& ty
                != Msg::Yes)
         return {};
     try {
-        const QByteArray stamp = writeStrategiesFile(types, path);
+        QByteArray stamp;
+        if (expected == nullptr) {
+            stamp = writeStrategiesFile(types, path);
+        } else {
+            // What another program wrote since is written over only when the
+            // user agrees, to the bytes the question was about: a change
+            // made while it was open is asked about again. No leaves the
+            // file, and the strategies unsaved.
+            QByteArray agreed = *expected;
+            QByteArray found;
+            while ((stamp = writeStrategiesFileOver(types, path, agreed, &found)).isEmpty()) {
+                if (dialogs().messageBox(changedElsewhereQuestion(path), Msg::YesNo | Msg::Exclamation | Msg::DefaultButton2,
+                                         QStringLiteral("Strategies"))
+                    != Msg::Yes)
+                    return {};
+                agreed = found;
+            }
+        }
         if (toUnreadable)
             m_unreadableFile.clear();
         return stamp;
     } catch (const TwError& e) {
         errorHandler().WriteTrace(e.description());
-        dialogs().messageBox(QStringLiteral("The strategies could not be saved to \"%1\".\r\n%2\r\n"
-                                            "Nothing was written; the file is as it was.")
-                                 .arg(path, e.description()),
+        dialogs().messageBox(QStringLiteral("The strategies could not be saved to \"%1\".\r\n%2").arg(path, e.description()),
                              Msg::OkOnly | Msg::Critical, appTitle());
         return {};
     }
@@ -260,19 +276,9 @@ void StrategyLibraryPane::SaveStrategies()
         TW_STEP(proc, SaveStrategiesAs());
         return;
     }
-    // What another program wrote since is written over only when the user
-    // agrees; No leaves the file, and the strategies stay unsaved.
-    bool writeOver = true;
-    TW_STEP(proc, {
-        writeOver = !changedSince(file, session().libraryFileStamp())
-            || dialogs().messageBox(changedElsewhereQuestion(file), Msg::YesNo | Msg::Exclamation | Msg::DefaultButton2,
-                                    QStringLiteral("Strategies"))
-                == Msg::Yes;
-    });
-    if (!writeOver)
-        return;
     QByteArray written;
-    TW_STEP(proc, written = writeStrategies(session().library() ? *session().library() : StrategyTypeCollection(), file));
+    TW_STEP(proc, written = writeStrategies(session().library() ? *session().library() : StrategyTypeCollection(), file,
+                                            &session().libraryFileStamp()));
     if (written.isEmpty())
         return; // the strategies stay unsaved
     TW_STEP(proc, session().setLibraryFile(file, written));

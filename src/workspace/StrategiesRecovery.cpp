@@ -559,10 +559,8 @@ void sweepRecoveryFolders(const QStringList& named)
     const QString firstRecords = keptRecordFolders().constFirst();
     const bool adopt = !QFileInfo::exists(firstRecords);
     QStringList recorded;
-    if (adopt) {
-        for (const Record& record : allRecords())
-            recorded.append(record.file.path);
-    }
+    for (const Record& record : allRecords())
+        recorded.append(record.file.path);
     const auto adoptOnce = [&recorded](const QFileInfo& info) {
         if (info.isFile() && info.size() > 0 && ownedByUser(info) && !recorded.contains(info.absoluteFilePath())) {
             adoptEarlierFile(info);
@@ -585,11 +583,20 @@ void sweepRecoveryFolders(const QStringList& named)
         // empty strategies file may have its bytes in one beside it.
         const auto emptyStrategies = std::find_if(empty.begin(), empty.end(),
                                                   [](const QFileInfo& f) { return f.suffix() == QLatin1String("stg"); });
-        if (emptyStrategies != empty.end()
-            && platform::adoptSaveLeftover(folder, holdsStrategies, emptyStrategies->absoluteFilePath())) {
-            if (adopt)
+        if (emptyStrategies != empty.end()) {
+            const platform::LeftoverAdoption adoption =
+                platform::adoptSaveLeftover(folder, holdsStrategies, emptyStrategies->absoluteFilePath());
+            if (!adoption.adopted && adoption.error != 0) {
+                // The copy holds the strategies but could not take the name:
+                // both stay, for a later start to try again.
+                errorHandler().WriteTrace(QStringLiteral("Kept strategies left in a save's copy in %1: %2")
+                                              .arg(folder, platform::writeFailureText(adoption.error)));
+                continue;
+            }
+            if (adoption.adopted) {
                 adoptOnce(QFileInfo(emptyStrategies->absoluteFilePath()));
-            empty.erase(emptyStrategies);
+                empty.erase(emptyStrategies);
+            }
         }
         for (const QFileInfo& info : std::as_const(empty))
             QFile::remove(info.absoluteFilePath());

@@ -140,8 +140,11 @@ private:
     // Writes a library and gives the stamp of what was written; an empty one,
     // after telling the user, when it fails, when the path is the shipped
     // library, or when the user declines to replace the file the start-up
-    // could not read.
-    QByteArray writeStrategies(const StrategyTypeCollection& types, const QString& path);
+    // could not read. With `expected` (the stamp of what was read or last
+    // written here) a file that holds other bytes is written over only when
+    // the user agrees (changedElsewhereQuestion).
+    QByteArray writeStrategies(const StrategyTypeCollection& types, const QString& path,
+                               const QByteArray* expected = nullptr);
 
     QGroupBox* fraStrategies = nullptr;
     platform::TreeView* tvStrategies = nullptr;

@@ -10,18 +10,22 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include "platform/FileWrite.h"
+#include "support/ChildProcess.h"
 #include "support/ErrorOf.h"
 #include "support/FileSizeLimit.h"
+#include "support/FileSystemCalls.h"
 #include "support/RenameWatch.h"
 #include "support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <algorithm>
 #include <map>
 #include <fcntl.h>
+#include <poll.h>
+#include <thread>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tw;
@@ -399,21 +403,13 @@ TEST_F(Settings, AKilledHolderLeavesNoLockAndALiveOneKeepsTheWriterOut)
         const int fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         return fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? fd : -1;
     };
-    int told[2];
-    ASSERT_EQ(::pipe(told), 0);
-    const pid_t killed = ::fork();
-    ASSERT_GE(killed, 0);
-    if (killed == 0) { // holds it, says so and waits to be killed
-        if (hold() >= 0 && ::write(told[1], "h", 1) == 1)
+    test::ChildProcess killed([&hold](test::ChildProcess& self) { // holds it, says so and waits to be killed
+        if (hold() >= 0 && self.say("held"))
             ::pause();
-        ::_exit(1);
-    }
-    char held = 0;
-    ASSERT_EQ(::read(told[0], &held, 1), 1);
-    ASSERT_EQ(::kill(killed, SIGKILL), 0);
-    ASSERT_EQ(::waitpid(killed, nullptr, 0), killed);
-    ::close(told[0]);
-    ::close(told[1]);
+        return 1;
+    });
+    ASSERT_EQ(killed.hear(), "held");
+    killed.kill();
     s.SaveSetting(sec, QStringLiteral("Model"), 1);
     EXPECT_EQ(settingInt(s, sec, QStringLiteral("Model"), 0), 1);
     EXPECT_TRUE(dialogs.messages.isEmpty());
@@ -425,4 +421,90 @@ TEST_F(Settings, AKilledHolderLeavesNoLockAndALiveOneKeepsTheWriterOut)
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("Another program keeps the settings file locked")))
         << qPrintable(dialogs.messages[0].text);
     EXPECT_EQ(settingInt(s, sec, QStringLiteral("Model"), 0), 1);
+}
+
+namespace {
+
+const QString kKey = QStringLiteral("Software\\Myrtova\\Tarnwell\\Settings");
+
+// Another program that writes `values` values named after `prefix`, or
+// (without a number) the value `prefix` for ever; it says "writing" first.
+test::ChildProcess writer(const QString& prefix, int values = -1)
+{
+    return test::ChildProcess([=](test::ChildProcess& self) {
+        RegistryStore store;
+        int failed = self.say("writing") ? 0 : 1;
+        for (int i = 0; i != values; ++i)
+            failed += store.setValue(kKey, values < 0 ? prefix : prefix + QString::number(i), RegValue::fromDWord(i)) ? 0 : 1;
+        return std::min(failed, 255);
+    });
+}
+
+} // namespace
+
+// Two programs writing at once take turns: each writes the file as the other
+// left it, and every value of both is kept.
+TEST_F(Settings, TwoProgramsWritingAtOnceKeepEveryValue)
+{
+    test::ChildProcess first = writer(QStringLiteral("A"), 200);
+    test::ChildProcess second = writer(QStringLiteral("B"), 200);
+    ASSERT_TRUE(first.hear() == "writing" && second.hear() == "writing");
+    EXPECT_EQ(first.wait(), 0);
+    EXPECT_EQ(second.wait(), 0);
+    EXPECT_EQ(RegistryStore().valueNames(kKey).value_or(QStringList()).size(), 400);
+}
+
+// A writer waits its turn while another holds the lock: a second after it
+// began (of the five it may wait) it has not given up, and it writes once
+// the other lets go.
+TEST_F(Settings, AWriterWaitsSecondsForItsTurn)
+{
+    ASSERT_TRUE(QDir().mkpath(RegistryStore::folder()));
+    platform::FileLock other;
+    ASSERT_EQ(other.take(RegistryStore().filePath() + QStringLiteral(".lock"), std::chrono::milliseconds(0), true), 0);
+    int ended[2];
+    ASSERT_EQ(::pipe(ended), 0);
+    bool written = false;
+    std::thread writing([&] {
+        written = RegistryStore().setValue(kKey, QStringLiteral("Model"), RegValue::fromDWord(2));
+        ::close(ended[1]);
+    });
+    pollfd end{ended[0], POLLIN, 0};
+    EXPECT_EQ(::poll(&end, 1, 1000), 0) << "the writer gave up while the lock was held";
+    other.release();
+    writing.join();
+    ::close(ended[0]);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(settingInt(s, QStringLiteral("Settings"), QStringLiteral("Model"), 0), 2);
+}
+
+// A read while another program replaces the file sees the settings, old or
+// new, never none.
+TEST_F(Settings, AReadWhileAnotherProgramWritesSeesTheSettings)
+{
+    s.SaveSetting(QStringLiteral("Settings"), QStringLiteral("Model"), 1);
+    test::ChildProcess other = writer(QStringLiteral("Count"));
+    ASSERT_EQ(other.hear(), "writing");
+    int none = 0;
+    for (int i = 0; i < 30000; ++i)
+        none += RegistryStore().queryValue(kKey, QStringLiteral("Model")) ? 0 : 1;
+    EXPECT_EQ(none, 0) << "of 30000 reads";
+}
+
+// A file that is there but cannot be read gives the defaults and is never
+// written over (every setting in it would be lost): the user is told why.
+TEST_F(Settings, AFileThatCannotBeReadIsNeverWrittenOver)
+{
+    test::ScriptedDialogs dialogs;
+    s.SaveSetting(QStringLiteral("Settings"), QStringLiteral("Model"), 2);
+    const QByteArray before = bytesOf(RegistryStore().filePath());
+    {
+        test::FileSystemCalls calls;
+        calls.fail(test::FsCall::Open, EACCES, QStringLiteral("/HKEY_CURRENT_USER.json"));
+        EXPECT_EQ(settingInt(s, QStringLiteral("Settings"), QStringLiteral("Model"), 7), 7);
+        s.SaveSetting(QStringLiteral("Settings"), QStringLiteral("Steps"), 50);
+    }
+    EXPECT_EQ(bytesOf(RegistryStore().filePath()), before);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("The settings file cannot be read: you have no permission")));
 }

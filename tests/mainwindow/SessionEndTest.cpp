@@ -20,6 +20,7 @@
 #include "platform/FileWrite.h"
 #include "platform/RegistryStore.h"
 #include "platform/RichTextBox.h"
+#include "support/ChildProgram.h"
 #include "support/FileSizeLimit.h"
 #include "support/MainWindowControls.h"
 #include "support/MainWindowRun.h"
@@ -48,11 +49,7 @@ namespace {
 const QString kTyped = QStringLiteral("Kept at the end");
 const QString kQuantity = QStringLiteral("9");
 
-void say(const char* what)
-{
-    std::puts(what);
-    std::fflush(stdout);
-}
+using test::say;
 
 // The child: the program's start and event loop. It types into the
 // description of the selected strategy, says "edited" on its output (and
@@ -154,16 +151,8 @@ using test::bytesOf;
 bool startProgram(QProcess& program, const QString& mode, const test::SampleFiles& files, const QByteArray& awaited,
                   QByteArray& said, const QString& stg = {})
 {
-    program.setProgram(QCoreApplication::applicationFilePath());
-    program.setArguments({QStringLiteral("--program"), mode, stg.isEmpty() ? files.stg : stg, files.opt});
-    program.setProcessChannelMode(QProcess::SeparateChannels);
-    program.setReadChannel(QProcess::StandardOutput);
-    program.start();
-    if (!program.waitForStarted(30000))
-        return false;
-    while (!said.contains(awaited) && program.state() == QProcess::Running && program.waitForReadyRead(60000))
-        said += program.readAllStandardOutput();
-    return said.contains(awaited);
+    return test::startChildProgram(program, {QStringLiteral("--program"), mode, stg.isEmpty() ? files.stg : stg, files.opt},
+                                   awaited, said);
 }
 
 // How many of the kept files at `paths` each of the next two starts (on the

@@ -1,7 +1,10 @@
 // Strategy templates and the strategies file: exact bytes, reserved leg
 // bytes, single-byte text, and the rejection of damaged files.
 #include "model/StrategiesFile.h"
+#include "platform/FileWrite.h"
 #include "support/ErrorOf.h"
+#include "support/FileSystemCalls.h"
+#include "support/TestEnvironment.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -170,23 +173,41 @@ TEST(StrategiesFile, FilesOnDisk)
     EXPECT_EQ(types->Count(), 2);
 }
 
-TEST(StrategiesFile, AnotherWritersChangeIsKnownByTheBytes)
+// A save over a file read here writes only over the bytes it read (a copy
+// of them with a new time is no change), or over those the user agreed to
+// write over; a file that is gone is made anew, unless another program makes
+// it first. Nothing read here: written over.
+TEST(StrategiesFile, ASaveWritesOnlyOverTheBytesItRead)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("lib.stg");
     const QByteArray stamp = writeStrategiesFile(goldenLibrary(), path);
-    // The same bytes with a new time are no change; others of the same length are.
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite)
                 && f.setFileTime(QDateTime::currentDateTime().addDays(1), QFileDevice::FileModificationTime));
-    EXPECT_FALSE(changedSince(path, stamp));
-    ASSERT_TRUE(f.write(patched(kGolden, 8, "54")) == kGolden.size() && f.flush());
-    EXPECT_TRUE(changedSince(path, stamp));
-    // A file that is gone is none, nor is anything when nothing was read.
     f.close();
+    QByteArray found;
+    EXPECT_EQ(writeStrategiesFileOver(goldenLibrary(), path, stamp, &found), stamp);
+    const QByteArray other = patched(kGolden, 8, "54");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(other) == other.size());
+    f.close();
+    EXPECT_TRUE(writeStrategiesFileOver(goldenLibrary(), path, stamp, &found).isEmpty());
+    EXPECT_EQ(found, contentStamp(other));
+    EXPECT_EQ(test::bytesOf(path), other);
+
     ASSERT_TRUE(f.remove());
-    EXPECT_FALSE(changedSince(path, stamp));
-    EXPECT_FALSE(changedSince(dir.path(), {}));
+    EXPECT_EQ(writeStrategiesFileOver(goldenLibrary(), path, contentStamp(other), &found), stamp);
+    ASSERT_TRUE(f.remove());
+    test::FileSystemCalls calls; // another program's save makes it while this one writes its copy
+    calls.before(test::FsCall::SyncFile, [&] {
+        calls.before(test::FsCall::SyncFile, nullptr);
+        platform::replaceFile(path, other, nullptr);
+    });
+    found.clear();
+    EXPECT_TRUE(writeStrategiesFileOver(goldenLibrary(), path, stamp, &found).isEmpty());
+    EXPECT_EQ(found, contentStamp(other));
+    EXPECT_EQ(test::bytesOf(path), other);
+    EXPECT_EQ(writeStrategiesFileOver(goldenLibrary(), path, QByteArray(), &found), stamp);
 }
 
 TEST(StrategyTemplates, InsertionRemovalAndFailures)

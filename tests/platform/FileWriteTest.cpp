@@ -1,20 +1,23 @@
 // Files written whole or not at all (the callers' own tests cut writes short).
 #include "platform/FileWrite.h"
+#include "support/ChildProcess.h"
 #include "support/FileSizeLimit.h"
+#include "support/FileSystemCalls.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <grp.h>
+#include <memory>
 #include <pwd.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tw::platform;
+using tw::test::FsCall;
+using tw::test::inodeOf;
 
 namespace {
 
@@ -60,25 +63,13 @@ TEST(FileWrite, OnlyPartialCopiesOfSavesThatNoLongerRunAreRemoved)
 {
     QTemporaryDir dir;
     const QDir folder(dir.path());
-    int channel[2];
-    ASSERT_EQ(::pipe(channel), 0);
-    const pid_t saver = ::fork();
-    ASSERT_GE(saver, 0);
-    if (saver == 0) { // another program in the middle of saving a library
+    tw::test::ChildProcess saver([&folder](tw::test::ChildProcess& self) { // another program saving a library
         FileReplacement library(folder.filePath(QStringLiteral("library.stg")));
-        if (library.write(QByteArray(4096, 'L')) && ::write(channel[1], "y", 1) == 1)
+        if (library.write(QByteArray(4096, 'L')) && self.say("writing"))
             ::pause();
-        ::_exit(1);
-    }
-    ::close(channel[1]);
-    pid_t alive = saver;
-    const auto end = qScopeGuard([&alive] {
-        if (alive > 0 && ::kill(alive, SIGKILL) == 0)
-            ::waitpid(alive, nullptr, 0);
+        return 1;
     });
-    char told = 0;
-    ASSERT_EQ(::read(channel[0], &told, 1), 1);
-    ::close(channel[0]);
+    ASSERT_EQ(saver.hear(), "writing");
     const QStringList running = savesIn(folder);
     ASSERT_EQ(running.size(), 1);
     const QStringList kept = {QStringLiteral(".tarnwell-save-notes.txt"), QStringLiteral(".tarnwell-save-ab12"),
@@ -97,9 +88,7 @@ TEST(FileWrite, OnlyPartialCopiesOfSavesThatNoLongerRunAreRemoved)
     EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral(".tarnwell-save-Lnk123"))).isSymLink());
 
     // Killed in the middle of its save: its copy is a leftover now.
-    ASSERT_EQ(::kill(saver, SIGKILL), 0);
-    ASSERT_EQ(::waitpid(saver, nullptr, 0), saver);
-    alive = 0;
+    saver.kill();
     ASSERT_TRUE(replaceFile(folder.filePath(QStringLiteral("quotes.opt")), "quotes", &why)) << why.toStdString();
     EXPECT_FALSE(folder.exists(running.first()));
     EXPECT_FALSE(folder.exists(QStringLiteral("library.stg")));
@@ -124,6 +113,132 @@ TEST(FileWrite, ANewFileIsNamedWholeOrNotAtAllAndNeverOverAnother)
     EXPECT_EQ(QFileInfo(path).size(), 22 * 1024);
 }
 
+// The syncs, renames and links of the files of `folder`, in order: "Sync
+// <inode>" for a file, "Sync <path>" for the folder, "Name <path>".
+QStringList namingOf(const tw::test::FileSystemCalls& calls, const QString& folder)
+{
+    QStringList seen;
+    for (const tw::test::FsCallSeen& c : calls.seen()) {
+        if (c.path.startsWith(folder) && c.call != FsCall::Chmod)
+            seen.append(c.call == FsCall::SyncFile ? "Sync " + QString::number(c.inode)
+                                                   : (c.call == FsCall::SyncFolder ? "Sync " : "Name ") + c.path);
+    }
+    return seen;
+}
+
+// Every way a whole file is written ends alike: its bytes on the disk, then
+// its name, then the folder's record of the name.
+TEST(FileWrite, EveryWholeFileIsSyncedThenNamedThenItsFolderSynced)
+{
+    QTemporaryDir dir;
+    const QString folder = QDir(dir.path()).canonicalPath();
+    const QString replaced = folder + QStringLiteral("/library.stg");
+    const QString made = folder + QStringLiteral("/Unsaved strategies.stg");
+    tw::test::FileSystemCalls calls;
+    QString why;
+    ASSERT_TRUE(replaceFile(replaced, "new", &why)) << why.toStdString();
+    NewFile newFile;
+    ASSERT_TRUE(newFile.create(made, "unsaved", 0600) == 0 && newFile.sync() == 0);
+    EXPECT_EQ(namingOf(calls, folder), (QStringList{"Sync " + QString::number(inodeOf(replaced)), "Name " + replaced,
+                                                    "Sync " + folder, "Name " + made,
+                                                    "Sync " + QString::number(inodeOf(made)), "Sync " + folder}));
+}
+
+// A step that fails leaves what was there and tells why (a folder's sync
+// after the rename leaves the new bytes, and says so); a new file whose bytes
+// or name may not be on the disk is taken away. A file system that keeps no
+// permissions is written all the same; one without unnamed files gets a new
+// name made, never one over another file.
+TEST(FileWrite, AFailingStepLeavesWhatWasThereAndTellsWhy)
+{
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    const QString path = folder.filePath(QStringLiteral("library.stg"));
+    const QString made = folder.filePath(QStringLiteral("Unsaved strategies.stg"));
+    ASSERT_TRUE(makeFile(path, "old"));
+    for (const FsCall step : {FsCall::SyncFile, FsCall::Chmod, FsCall::Rename, FsCall::SyncFolder}) {
+        tw::test::FileSystemCalls calls;
+        calls.fail(step, EIO);
+        FileReplacement file(path);
+        EXPECT_TRUE(file.write("new") && !file.commit()) << int(step);
+        EXPECT_EQ(file.errorText(), QStringLiteral("input/output error"));
+        EXPECT_EQ(tw::test::bytesOf(path), file.replaced() ? "new" : "old") << int(step);
+        EXPECT_EQ(file.replaced(), step == FsCall::SyncFolder);
+        EXPECT_TRUE(savesIn(folder).isEmpty()) << int(step);
+        if (step == FsCall::Rename || step == FsCall::Chmod)
+            continue;
+        NewFile newFile;
+        ASSERT_EQ(newFile.create(made, "unsaved", 0600), 0);
+        EXPECT_EQ(newFile.sync(), EIO) << int(step);
+        EXPECT_FALSE(QFileInfo::exists(made)) << int(step);
+    }
+    tw::test::FileSystemCalls calls;
+    calls.fail(FsCall::Chmod, EPERM);
+    calls.fail(FsCall::Link, EPERM);
+    QString why;
+    EXPECT_TRUE(replaceFile(path, "newer", &why)) << why.toStdString();
+    EXPECT_EQ(NewFile().create(path, "unsaved", 0600), EEXIST);
+    EXPECT_EQ(tw::test::bytesOf(path), "newer");
+    NewFile newFile;
+    EXPECT_TRUE(newFile.create(made, "unsaved", 0600) == 0 && newFile.sync() == 0);
+    EXPECT_EQ(tw::test::bytesOf(made), "unsaved");
+}
+
+// A save's copy that cannot take the name of the empty file it was to fill
+// is told, and both are left: the only copy of the work is never left to a
+// sweep. One that can is synced and named as any whole file.
+TEST(FileWrite, ALeftoverThatCannotBeAdoptedIsToldAndKept)
+{
+    QTemporaryDir dir;
+    const QString folder = QDir(dir.path()).canonicalPath();
+    const QString empty = folder + QStringLiteral("/Unsaved strategies.stg");
+    const QString copy = folder + QStringLiteral("/.tarnwell-save-Kept01");
+    ASSERT_TRUE(makeFile(empty, "") && makeFile(copy, "kept work"));
+    const auto accept = [](const QByteArray& bytes) { return bytes == "kept work"; };
+    {
+        tw::test::FileSystemCalls calls;
+        calls.fail(FsCall::Rename, EIO);
+        const LeftoverAdoption adoption = adoptSaveLeftover(folder, accept, empty);
+        EXPECT_TRUE(!adoption && adoption.error == EIO);
+    }
+    EXPECT_TRUE(QFileInfo::exists(empty) && tw::test::bytesOf(copy) == "kept work");
+    const LeftoverAdoption none = adoptSaveLeftover(folder, [](const QByteArray&) { return false; }, empty);
+    EXPECT_TRUE(!none && none.error == 0);
+    const ino_t inode = inodeOf(copy);
+    tw::test::FileSystemCalls calls;
+    EXPECT_TRUE(adoptSaveLeftover(folder, accept, empty));
+    EXPECT_EQ(tw::test::bytesOf(empty), "kept work");
+    EXPECT_EQ(namingOf(calls, folder), (QStringList{"Sync " + QString::number(inode), "Name " + empty, "Sync " + folder}));
+}
+
+// A save replaces the file by a rename: a lock on the old file is none on
+// the new one, which the next save locks. A program that opened the old file
+// to lock it holds the lock only if the path names that file still.
+TEST(FileWrite, ALockIsHeldOnlyOnTheFileThePathNames)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("library.stg"));
+    FileLock first;
+    EXPECT_EQ(first.take(path, std::chrono::milliseconds(0)), ENOENT);
+    ASSERT_TRUE(makeFile(path, "old"));
+    ASSERT_EQ(first.take(path, std::chrono::milliseconds(0)), 0);
+    // Between the second's open of the old file and its lock, the first's
+    // save renames its copy over it, the next save locks the new file, and
+    // the first lets go of the old one.
+    FileLock second;
+    FileLock next;
+    tw::test::FileSystemCalls calls;
+    calls.before(FsCall::Lock, [&] {
+        calls.before(FsCall::Lock, nullptr);
+        QString why;
+        EXPECT_TRUE(replaceFile(path, "new", &why) && next.take(path, std::chrono::milliseconds(0)) == 0);
+        first.release();
+    });
+    EXPECT_EQ(second.take(path, std::chrono::milliseconds(20)), EWOULDBLOCK);
+    next.release();
+    EXPECT_EQ(second.take(path, std::chrono::milliseconds(0)), 0);
+}
+
 // Programs saving into one folder never fail each other's saves: three save
 // a thousand times each, every save sweeping the folder, one of them also
 // sweeping it between making its copy and holding it (from the very process,
@@ -134,25 +249,20 @@ TEST(FileWrite, ProgramsSavingIntoOneFolderNeverFailEachOthersSaves)
     static QDir folder;
     folder = QDir(dir.path());
     constexpr int kSaves = 1000;
-    std::vector<pid_t> savers;
+    std::vector<std::unique_ptr<tw::test::ChildProcess>> savers;
     for (int k = 0; k < 3; ++k) {
-        savers.push_back(::fork());
-        ASSERT_GE(savers.back(), 0);
-        if (savers.back() == 0) {
+        savers.push_back(std::make_unique<tw::test::ChildProcess>([k](tw::test::ChildProcess&) {
             if (k == 0)
                 temporaryMadeHookForTests = [] { removeSaveLeftovers(folder.path()); };
             int failed = 0; // the exit status: how many saves failed (at most 255)
             QString why;
             for (int i = 1; i <= kSaves; ++i)
                 failed += replaceFile(folder.filePath(QStringLiteral("file%1").arg(k)), QByteArray::number(i), &why) ? 0 : 1;
-            ::_exit(std::min(failed, 255));
-        }
+            return std::min(failed, 255);
+        }));
     }
     for (size_t k = 0; k < savers.size(); ++k) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(savers[k], &status, 0), savers[k]);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << "saver " << k << ": " << WEXITSTATUS(status) << " of " << kSaves << " saves failed";
+        EXPECT_EQ(savers[k]->wait(), 0) << "saver " << k << ": saves of " << kSaves << " failed";
         QFile file(folder.filePath(QStringLiteral("file%1").arg(k)));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), QByteArray::number(kSaves));
@@ -186,13 +296,10 @@ TEST(FileWrite, AReadOnlyFileIsNotSavedOver)
         ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0711), 0);
         ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), uid, gid), 0);
         ASSERT_EQ(::chown(QFile::encodeName(path).constData(), uid, gid), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
-            ::_exit(::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0 ? trySave() : 3);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        outcome = WIFEXITED(status) ? WEXITSTATUS(status) : 4;
+        tw::test::ChildProcess child([&](tw::test::ChildProcess&) {
+            return ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0 ? trySave() : 3;
+        });
+        outcome = child.wait();
     }
     EXPECT_EQ(outcome, 0);
     QFile f(path);

@@ -2,7 +2,8 @@
 // (nothing half-written, nothing left behind). What the sheets hold is read
 // back in the export's own tests.
 #include "platform/Workbook.h"
-#include "platform/WorkbookTemporary.h"
+#include "platform/FileWrite.h"
+#include "support/ChildProcess.h"
 #include "support/FileSizeLimit.h"
 #include "support/XlsxContents.h"
 
@@ -12,9 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <iterator>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tw;
@@ -248,6 +247,15 @@ TEST(Workbook, OnlyTemporariesOfWritesThatNoLongerRunAreRemoved)
         QFile f(folder.filePath(name));
         return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
     };
+    test::ChildProcess writer([&folder](test::ChildProcess& self) {
+        FileReplacement held(folder.filePath(QStringLiteral("Bull spread.xlsx")), kWorkbookCopies);
+        if (self.say(QFile::encodeName(QFileInfo(held.temporaryPath()).fileName())))
+            ::pause();
+        return 1;
+    });
+    const QString running = QFile::decodeName(writer.hear());
+    ASSERT_TRUE(isTemporaryName(running, kWorkbookCopies)) << running.toStdString();
+
     const QStringList kept = {QStringLiteral("Bull spread.xlsx"), QStringLiteral(".~lock.Bull spread.xlsx#"),
                               QStringLiteral(".workbook-notes.txt"), QStringLiteral(".workbook-ab12"),
                               QStringLiteral(".workbook-ab-123")};
@@ -257,27 +265,6 @@ TEST(Workbook, OnlyTemporariesOfWritesThatNoLongerRunAreRemoved)
     ASSERT_TRUE(folder.mkdir(QStringLiteral(".workbook-Dir123")));
     ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("Bull spread.xlsx")), folder.filePath(QStringLiteral(".workbook-Lnk123"))));
 
-    int channel[2];
-    ASSERT_EQ(::pipe(channel), 0);
-    const pid_t writer = ::fork();
-    ASSERT_GE(writer, 0);
-    if (writer == 0) {
-        QString why;
-        const auto held = newHeldWorkbookTemporary(folder.path(), &why);
-        const QByteArray name = held != nullptr ? QFile::encodeName(QFileInfo(held->fileName()).fileName()) : QByteArray();
-        const bool told = ::write(channel[1], name.constData(), static_cast<size_t>(name.size())) == name.size();
-        ::close(channel[1]);
-        if (told)
-            ::pause();
-        ::_exit(1);
-    }
-    ::close(channel[1]);
-    char buffer[64] = {};
-    const ssize_t got = ::read(channel[0], buffer, sizeof buffer - 1);
-    ::close(channel[0]);
-    const QString running = QString::fromLocal8Bit(buffer, got > 0 ? got : 0);
-    ASSERT_TRUE(isWorkbookTemporaryName(running)) << running.toStdString();
-
     EXPECT_EQ(removeWorkbookLeftovers(folder.path()), 1);
     EXPECT_FALSE(folder.exists(QStringLiteral(".workbook-Left01")));
     EXPECT_TRUE(folder.exists(running));
@@ -286,9 +273,7 @@ TEST(Workbook, OnlyTemporariesOfWritesThatNoLongerRunAreRemoved)
             << name.toStdString();
 
     // Killed in the middle of its write: its file is a leftover now.
-    ::kill(writer, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    writer.kill();
     EXPECT_EQ(removeWorkbookLeftovers(folder.path()), 1);
     EXPECT_FALSE(folder.exists(running));
     EXPECT_EQ(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System).size(),

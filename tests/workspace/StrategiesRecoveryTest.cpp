@@ -7,6 +7,7 @@
 #include "marketdata/QuoteTable.h"
 #include "model/StrategiesFile.h"
 #include "model/StrategyTemplates.h"
+#include "support/FileSystemCalls.h"
 #include "support/TestEnvironment.h"
 #include "workspace/StrategiesRecovery.h"
 
@@ -294,6 +295,15 @@ TEST_F(Recovery, AStartSweepsOnlyWhatTheProgramMadeInItsOwnFoldersAndAdoptsAnEar
     const KeptWork cut = writeRecoveryFiles(m_work, {config}, nullptr, m_when, {state + "/kept"});
     ASSERT_TRUE(QFile::remove(cut.quotes) && write(cut.strategies, {}));
 
+    {
+        // The copy that cannot take the name: both it and the empty file
+        // stay for a later start.
+        test::FileSystemCalls calls;
+        calls.fail(test::FsCall::Rename, EIO);
+        sweepRecoveryFolders({named});
+        EXPECT_EQ(test::bytesOf(state + "/.tarnwell-save-AbC123"), whole);
+        EXPECT_TRUE(QFileInfo::exists(state + "/Unsaved strategies 2026-05-01 10-00-00.stg"));
+    }
     sweepRecoveryFolders({named});
     EXPECT_EQ(text(QDir(config).entryList(QDir::Files | QDir::Hidden)), text({QFileInfo(earlier).fileName()}));
     EXPECT_EQ(text(QDir(m_folders.at(1)).entryList(QDir::Files | QDir::Hidden)), text({}));

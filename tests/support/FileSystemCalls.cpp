@@ -1,0 +1,181 @@
+#include "support/FileSystemCalls.h"
+
+#include <QFile>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tw::test {
+
+namespace {
+
+constexpr size_t kCalls = 7;
+
+struct State {
+    std::mutex mutex;
+    std::atomic<bool> active = false;
+    QList<FsCallSeen> seen;
+    std::array<int, kCalls> failWith{};
+    std::array<QString, kCalls> failPathEnd;
+    std::array<std::function<void()>, kCalls> hooks;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+thread_local bool inHook = false;
+
+// Runs the call's hook, records the call and gives the error it is to fail
+// with (0: none).
+int note(FsCall call, const QString& path, ino_t inode = 0)
+{
+    State& s = state();
+    const auto at = static_cast<size_t>(call);
+    std::function<void()> hook;
+    {
+        const std::lock_guard<std::mutex> lock(s.mutex);
+        hook = s.active && !inHook ? s.hooks[at] : nullptr;
+    }
+    if (hook) {
+        inHook = true;
+        hook();
+        inHook = false;
+    }
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.active)
+        return 0;
+    if (call != FsCall::Open && call != FsCall::Lock)
+        s.seen.append({call, path, inode});
+    return path.endsWith(s.failPathEnd[at]) ? s.failWith[at] : 0;
+}
+
+// The call itself, or -1 with `error` in errno.
+template <class F, class... Args>
+int pass(int error, const char* name, Args... args)
+{
+    if (error == 0)
+        return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name))(args...);
+    errno = error;
+    return -1;
+}
+
+// The path and inode of an open file.
+std::pair<QString, ino_t> fileOf(int fd)
+{
+    std::array<char, 4096> buffer{};
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t n = ::readlink(link.constData(), buffer.data(), buffer.size() - 1);
+    struct stat st {};
+    ::fstat(fd, &st);
+    return {n > 0 ? QFile::decodeName(QByteArray(buffer.data(), static_cast<qsizetype>(n))) : QString(), st.st_ino};
+}
+
+} // namespace
+
+FileSystemCalls::FileSystemCalls()
+{
+    State& s = state();
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    s.active = true;
+    s.seen.clear();
+}
+
+FileSystemCalls::~FileSystemCalls()
+{
+    State& s = state();
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    s.active = false;
+    s.failWith.fill(0);
+    s.hooks.fill(nullptr);
+}
+
+void FileSystemCalls::fail(FsCall call, int error, const QString& pathEnd)
+{
+    State& s = state();
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    s.failWith[static_cast<size_t>(call)] = error;
+    s.failPathEnd[static_cast<size_t>(call)] = pathEnd;
+}
+
+void FileSystemCalls::before(FsCall call, std::function<void()> hook)
+{
+    State& s = state();
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    s.hooks[static_cast<size_t>(call)] = std::move(hook);
+}
+
+QList<FsCallSeen> FileSystemCalls::seen() const
+{
+    State& s = state();
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    return s.seen;
+}
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+} // namespace tw::test
+
+using tw::test::FsCall;
+using tw::test::note;
+
+extern "C" {
+
+int open(const char* path, int flags, ...)
+{
+    int mode = 0; // the permissions of a file made, passed as an int
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list rest;
+        va_start(rest, flags);
+        mode = va_arg(rest, int);
+        va_end(rest);
+    }
+    const int error = tw::test::state().active ? note(FsCall::Open, QFile::decodeName(path)) : 0;
+    return tw::test::pass<int (*)(const char*, int, ...)>(error, "open", path, flags, mode);
+}
+
+int fsync(int fd)
+{
+    const auto [path, inode] = tw::test::fileOf(fd);
+    struct stat st {};
+    const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    return tw::test::pass<int (*)(int)>(note(folder ? FsCall::SyncFolder : FsCall::SyncFile, path, inode), "fsync", fd);
+}
+
+int fchmod(int fd, mode_t mode)
+{
+    const auto [path, inode] = tw::test::fileOf(fd);
+    return tw::test::pass<int (*)(int, mode_t)>(note(FsCall::Chmod, path, inode), "fchmod", fd, mode);
+}
+
+int rename(const char* from, const char* to)
+{
+    return tw::test::pass<int (*)(const char*, const char*)>(note(FsCall::Rename, QFile::decodeName(to)), "rename", from,
+                                                             to);
+}
+
+int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags)
+{
+    return tw::test::pass<int (*)(int, const char*, int, const char*, int)>(note(FsCall::Link, QFile::decodeName(to)),
+                                                                          "linkat", fromFolder, from, toFolder, to,
+                                                                          flags);
+}
+
+int flock(int fd, int operation)
+{
+    return tw::test::pass<int (*)(int, int)>(note(FsCall::Lock, QString()), "flock", fd, operation);
+}
+}
