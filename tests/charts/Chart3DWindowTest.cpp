@@ -3,7 +3,8 @@
 // percent box and the mode, paints none of the window's widgets again and
 // labels its value axis without a signed zero; the windows the start reopens
 // leave the keyboard with the main window; a window started with nothing to
-// draw shows no surface; the presets and the mouse turn the view, and the views of
+// draw shows no surface, and its renderer draws one out of sight once the
+// program is idle; the presets and the mouse turn the view, and the views of
 // the presets show the whole surface with its labels; the read-out names the
 // point under the pointer of the surface drawn; the close box hides, and the main
 // window's menu bar and toolbar and a 2-D chart's "3DChart" button show the
@@ -32,6 +33,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QWindow>
 #include <QtTest>
@@ -39,6 +41,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 
 using namespace tw;
@@ -116,6 +119,31 @@ bool drawnAsGiven(const frm3dChart* c)
     return true;
 }
 
+// What a window shows as each of its frames begins (the frame before: it
+// draws one when asked for it, and when it is exposed), grabbed from the X
+// server, once `from` holds.
+class FramesShown : public QObject {
+public:
+    FramesShown(QWindow* window, std::function<bool()> from) : m_window(window), m_from(std::move(from))
+    {
+        window->installEventFilter(this);
+    }
+    QImage grab() const { return m_window->screen()->grabWindow(m_window->winId()).toImage(); }
+    QList<QImage> shown;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose) && m_from())
+            shown.append(grab());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWindow* m_window;
+    std::function<bool()> m_from;
+};
+
 // Where the picture has anything but the chart's white background.
 QRect drawnExtent(const QImage& picture)
 {
@@ -129,6 +157,20 @@ QRect drawnExtent(const QImage& picture)
         }
     }
     return extent;
+}
+
+// The pixels in a surface's colours (blue, in a plain colouring): the axes
+// and their labels are grey.
+int surfacePixels(const QImage& picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            n += qBlue(line[x]) > qRed(line[x]) + 60 ? 1 : 0;
+    }
+    return n;
 }
 
 // The surface with its labels lies wholly inside the drawing (nothing cut
@@ -314,7 +356,10 @@ private slots:
     }
 
     // Started on a group, the window shows its axes and no surface until the
-    // first strategy brings its surface.
+    // first strategy brings its surface. Not while the start is busy, but once
+    // the program is idle, the renderer draws its first surface (which costs
+    // it far more than any later one) out of sight, and the window shows
+    // what it showed.
     void startedOnAGroupDrawsNoSurfaceUntilAStrategy()
     {
         test::storeSetting(QStringLiteral("StgSelectedStrategy"), QStringLiteral("T1"));
@@ -325,9 +370,32 @@ private slots:
         QVERIFY2(c->Chart3D->drawing(), "no OpenGL on the test display");
         QCOMPARE(c->windowTitle(), QStringLiteral("3D chart"));
         QCOMPARE(c->Chart3D->rowCount(), 0);
+        QWindow* drawing = c->Chart3D->drawingWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(test::isFramed(run.window()) && test::isFramed(c) && drawing->isExposed(),
+                                 test::kWindowSystemWait);
+        // QTRY_* never lets the event loop sleep: the program is never idle.
+        QVERIFY(!c->Chart3D->surfaceDrawingPrepared());
+        // The frames from the one drawn to prepare the drawing on, as the
+        // X server shows each when the next begins.
+        FramesShown frames(drawing, [c] { return c->Chart3D->surfaceDrawingPrepared(); });
+        QVERIFY(test::waitSleepingUntil([c] { return c->Chart3D->surfaceDrawingPrepared(); }, test::kWindowSystemWait));
         QCOMPARE(c->Chart3D->drawnPointCount(), 0);
-        QVERIFY(drawnExtent(c->Chart3D->renderedImage()).isValid()); // the axes are drawn
+        // Two more: none of them shows any of a surface's colours, the one
+        // drawn to prepare the drawing included (the first grab shows the
+        // frame before it); all show the axes.
+        const auto twoMore = [&] {
+            if (frames.shown.size() < 3)
+                drawing->requestUpdate();
+            return frames.shown.size() >= 3;
+        };
+        QVERIFY(test::waitSleepingUntil(twoMore, test::kWindowSystemWait));
+        frames.shown.append(frames.grab());
+        for (qsizetype i = 1; i < frames.shown.size(); ++i) {
+            QVERIFY2(drawnExtent(frames.shown.at(i)).isValid(), qPrintable(QString::number(i)));
+            QVERIFY2(surfacePixels(frames.shown.at(i)) == 0, qPrintable(QString::number(i)));
+        }
         clickNode(run.window(), QStringLiteral("T1S1"));
+        QVERIFY(surfacePixels(frames.grab()) > 1000);
         QCOMPARE(c->Chart3D->drawnPointCount(), 900);
         QVERIFY(drawnAsGiven(c));
         QVERIFY(dialogs.errorReports.isEmpty());

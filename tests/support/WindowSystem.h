@@ -3,7 +3,10 @@
 // they wait for the window manager, and a window's frame as the window
 // manager has it.
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -33,6 +36,21 @@ inline bool isFramed(const QWidget* window)
 {
     const QWindow* handle = window->windowHandle();
     return window->isVisible() && handle != nullptr && !handle->frameMargins().isNull();
+}
+
+// Runs the event loop as the program's own loop runs, sleeping whenever it
+// has nothing to do (QTRY_* and QTest::qWait never let it sleep, so work the
+// program leaves for its idle moments never comes under them), until `done`
+// holds or `ms` have passed; whether it holds.
+template <class Done>
+bool waitSleepingUntil(Done done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    QTimer look; // wakes the loop to look again
+    look.start(10);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return done();
 }
 
 } // namespace tw::test
