@@ -566,6 +566,55 @@ private slots:
         }
     }
 
+    // The control resized with nothing reading it (a reader would fit it
+    // first): it chooses the ticks it draws again for its new plot by
+    // itself, as a control made at that size draws them: fewer shrunk, more
+    // grown again.
+    void aResizedControlFitsItsTicksByItself()
+    {
+        const double x[] = {0, 37.5, 75};
+        const double y[] = {-1187.25, 0, 1287.62};
+        const auto made = [&](const QSize& size) {
+            auto chart = std::make_unique<platform::Chart2D>();
+            chart->resize(size);
+            chart->setChartAreaLocation(QRect(QPoint(), size));
+            chart->setNumSeries(1);
+            chart->setNumPoints(3);
+            chart->setXValues(x);
+            chart->setValues(y, 1);
+            chart->show();
+            return chart;
+        };
+        // The numbers the scene draws, in order.
+        const auto drawn = [](const platform::Chart2D* chart) {
+            static const QRegularExpression number(QStringLiteral("^[-\\x{2212}]?[0-9][0-9.,]*$"));
+            QStringList texts;
+            for (QGraphicsItem* item : chart->findChild<QGraphicsView*>(QStringLiteral("chartArea"))->scene()->items()) {
+                const auto* t = dynamic_cast<QGraphicsTextItem*>(item);
+                if (t != nullptr && t->isVisible() && number.match(t->toPlainText()).hasMatch())
+                    texts.append(t->toPlainText());
+            }
+            texts.sort();
+            return texts;
+        };
+        const auto reported = [](const platform::Chart2D* chart) {
+            QStringList texts = chart->axisLabels('X') + chart->axisLabels('Y');
+            texts.sort();
+            return texts;
+        };
+        const QSize large(900, 600), small(240, 160);
+        for (const auto& [from, to] : {std::pair(large, small), std::pair(small, large)}) {
+            auto chart = made(from);
+            const auto fresh = made(to);
+            const QStringList wanted = reported(fresh.get());
+            QVERIFY(reported(chart.get()) != wanted);
+            QTRY_COMPARE(drawn(chart.get()), reported(chart.get()));
+            chart->resize(to);
+            chart->setChartAreaLocation(QRect(QPoint(), to));
+            QTRY_VERIFY2(drawn(chart.get()) == wanted, qPrintable(drawn(chart.get()).join(" ") + " / " + wanted.join(" ")));
+        }
+    }
+
     void theDrawingFeedsTheControl()
     {
         test::ScriptedDialogs dialogs;
