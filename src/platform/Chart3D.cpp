@@ -280,6 +280,13 @@ Chart3D::Chart3D(QWidget* parent) : QWidget(parent)
     s.graph->activeTheme()->setBackgroundEnabled(false);
     s.graph->activeTheme()->setWindowColor(rgb(0xFFFFFF));
     s.graph->activeTheme()->setLabelBackgroundEnabled(false);
+    // The labels are drawn into textures far larger than they are shown and
+    // scaled down without mipmaps: the thin strokes of a regular weight (a
+    // "1") then fall between the texels sampled and all but vanish, so that
+    // "481.87" reads "48_.87". A bold weight's strokes are sampled everywhere.
+    QFont labelFont = s.graph->activeTheme()->font();
+    labelFont.setBold(true);
+    s.graph->activeTheme()->setFont(labelFont);
     s.graph->setShadowQuality(QAbstract3DGraph::ShadowQualityNone);
     s.graph->setSelectionMode(QAbstract3DGraph::SelectionItem);
     // Q3DSurface lays the data rows along its depth axis and the points of a

@@ -1,7 +1,8 @@
 // The 3-D window on a real display with OpenGL (Xvfb, Mesa's software
 // renderer, openbox): the surface drawn follows the selected strategy, the
 // percent box and the mode, paints none of the window's widgets again and
-// labels its value axis without a signed zero; the windows the start reopens
+// labels its value axis without a signed zero; its labels' ones are drawn as
+// dark as their zeros; the windows the start reopens
 // leave the keyboard with the main window; a window started with nothing to
 // draw shows no surface, and its renderer draws one out of sight once the
 // program is idle; the presets and the mouse turn the view, and the views of
@@ -399,6 +400,49 @@ private slots:
         QCOMPARE(c->Chart3D->drawnPointCount(), 900);
         QVERIFY(drawnAsGiven(c));
         QVERIFY(dialogs.errorReports.isEmpty());
+    }
+
+    // The control as wide as the tiled 3-D window of a 1280x720 screen, its
+    // grid labels all ones, then all zeros in the same places: the ones are
+    // drawn as dark as the zeros, not so faintly that "481.87" reads
+    // "48_.87" (half as many pixels darker than mid-grey at least).
+    void labelsDrawTheirOnesAsDarkAsTheirZeros()
+    {
+        QWidget window;
+        window.resize(638, 300);
+        auto* chart = new Chart3D(&window);
+        chart->setGeometry(window.rect());
+        QVERIFY2(chart->drawing(), "no OpenGL on the test display");
+        std::vector<double> values(900);
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = double(i % 30) * 10 - 100;
+        const auto drawnWith = [&](QChar digit) {
+            chart->setIsBatched(true);
+            chart->setGridSize(30, 30);
+            chart->setValues(values);
+            for (const Chart3D::Axis axis : {Chart3D::AxisX, Chart3D::AxisY}) {
+                chart->clearLabels(axis);
+                for (int i = 0; i < 30; ++i)
+                    chart->addLabel(axis, i % 6 == 0 ? QString(4, digit) : QString());
+            }
+            chart->setIsBatched(false);
+            const QWindow* drawing = chart->drawingWindow();
+            return drawing->screen()->grabWindow(drawing->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(chart->drawingWindow(), test::kWindowSystemWait));
+        const QImage zeros = drawnWith(u'0');
+        const QImage ones = drawnWith(u'1');
+        int darkZeros = 0, darkOnes = 0;
+        for (int y = 0; y < zeros.height(); ++y) {
+            for (int x = 0; x < zeros.width(); ++x) {
+                if (zeros.pixel(x, y) != ones.pixel(x, y)) {
+                    darkZeros += qGray(zeros.pixel(x, y)) < 128 ? 1 : 0;
+                    darkOnes += qGray(ones.pixel(x, y)) < 128 ? 1 : 0;
+                }
+            }
+        }
+        QVERIFY2(darkZeros > 10 && 2 * darkOnes >= darkZeros, qPrintable(QStringLiteral("%1 dark pixels of ones, %2 of zeros").arg(darkOnes).arg(darkZeros)));
     }
 
     void presetsAndTheMouseTurnTheView()
