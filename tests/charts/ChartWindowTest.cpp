@@ -964,10 +964,12 @@ private slots:
         platform::setOuterTwips(&host.main, QRectF(0, 0, w / 2, h));
         auto first = openChart(host, 1, fourLegs());
         const QRectF one = platform::outerTwips(first.get());
-        // Half the work area wide, unless a chart may be no narrower.
+        // Half the work area wide, unless a chart may be no narrower: then
+        // it ends at the work area's right edge, over the main window.
         const double half =
             std::max(w / 2, (first->minimumWidth() + first->frameGeometry().width() - first->width()) * tpp);
-        QVERIFY2(near(one.left(), w / 2, 2 * tpp) && near(one.top(), 0, 2 * tpp) && near(one.width(), half, 2 * tpp)
+        QVERIFY2(near(one.left(), std::min(w / 2, w - half), 2 * tpp) && near(one.top(), 0, 2 * tpp)
+                     && near(one.width(), half, 2 * tpp)
                      && near(one.height(), h / 2, 2 * tpp),
                  qPrintable(QStringLiteral("%1 %2 %3 %4").arg(one.left()).arg(one.top()).arg(one.width()).arg(one.height())));
         // Any other number (here 0, whatever chart 1 stored): a quarter in,
