@@ -256,6 +256,7 @@ void frmStrategies::ArrangeControls()
         };
         in.paramsCell = cellOrigin(editors.paramsCell);
         in.selectedCell = cellOrigin(editors.selectedCell);
+        in.pixel = static_cast<float>(tpp);
         in.statusLineHeight = [this, tpp](float width) {
             return static_cast<float>(m_chain->tickerStatusHeight(static_cast<int>(width / tpp)) * tpp);
         };

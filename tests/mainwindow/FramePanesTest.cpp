@@ -15,6 +15,7 @@
 #include "charts/frm3dChart.h"
 #include "charts/frmChart.h"
 #include "mainwindow/frmStrategies.h"
+#include "platform/ElidedLabel.h"
 #include "platform/Grid.h"
 #include "platform/TabStrip.h"
 #include "support/MainWindowRun.h"
@@ -37,6 +38,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -317,26 +319,50 @@ private slots:
         QTRY_COMPARE(line->height(), line->heightForWidth(line->width()));
     }
 
+    void defaultColumnsAndBoxesShowTheirWholeTexts_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addRow("wide") << 1100;
+        QTest::addRow("least") << 500;
+    }
+    // Also at the window's least width: the legs' grids show every column
+    // in their views (the total too), and the stock's name in the quote line
+    // gives way, shortened, its whole text in its tooltip.
     void defaultColumnsAndBoxesShowTheirWholeTexts()
     {
+        QFETCH(int, width);
         test::ScriptedDialogs dialogs;
         test::MainWindowRun run({"-S", test::shippedFile(QStringLiteral("DEFAULT.STG")), "-O",
                                  test::shippedFile(QStringLiteral("SAMPLE.opt"))});
         frmStrategies* w = run.window();
         QVERIFY(w->session().ObjStock() != nullptr);
-        w->resize(1100, 800);
-        QTRY_COMPARE(w->width(), 1100);
+        w->resize(width, 800);
+        QTRY_COMPARE(w->width(), width);
         w->ArrangeControls();
         for (platform::Grid* g : {ui::gdParams(w), ui::gdSelected(w), ui::gdCalls(w), ui::gdPuts(w)}) {
             QVERIFY2(g->Rows() > 0, qPrintable(g->objectName()));
             const QStringList cut = cutTexts(g);
             QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
         }
+        for (platform::Grid* g : {ui::gdParams(w), ui::gdSelected(w)})
+            QVERIFY2(g->header()->length() <= g->view()->viewport()->width(), qPrintable(g->objectName()));
+        auto* name = qobject_cast<platform::ElidedLabel*>(ui::lblStockValue(w));
+        QVERIFY(name != nullptr);
+        QCOMPARE(name->elided(), width < 1000);
+        if (name->elided()) {
+            QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), name->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(name, &tip);
+            QTRY_COMPARE(QToolTip::text(), name->text().trimmed());
+            QVERIFY(QToolTip::text().endsWith(QLatin1String("(ZYXON SYSTEMS INC)")));
+        }
         // The chain grids' last column takes the width the others leave.
         ui::tabOptionsNew(w)->setSelectedTab(2);
         QApplication::processEvents();
-        QHeaderView* h = ui::gdCalls(w)->header();
-        QCOMPARE(h->length(), ui::gdCalls(w)->view()->viewport()->width());
+        platform::Grid* calls = ui::gdCalls(w);
+        int own = 0;
+        for (int c = 1; c <= calls->Columns(); ++c)
+            own += calls->ColumnVisible(c) && !calls->ColumnIsRowText(c) ? calls->ColumnWidth(c) : 0;
+        QCOMPARE(calls->header()->length(), std::max(own, calls->view()->viewport()->width()));
         // The pricing area's combo boxes show their longest entries.
         for (QComboBox* box : {ui::cmbModel(w), ui::cbCalculationMode(w), ui::cbExchange(w)}) {
             QStyleOptionComboBox opt;
