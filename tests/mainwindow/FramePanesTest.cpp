@@ -154,18 +154,13 @@ private slots:
         frmStrategies* w = run.window();
         QVERIFY(w != nullptr && w->isVisible());
         const QList<QWidget*> windows{w, frm3dChart::instance(), w->chartByKey(QStringLiteral("C0"))};
+        // Whole on the screen, the offscreen one of 800 x 600 and one of
+        // 400 x 300, smaller than the windows' minimum sizes (CTest runs
+        // this test on both).
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-        // On a screen as small as the offscreen one (800 x 600) the 3-D
-        // window's minimum width does not fit beside the main window's: a
-        // window on the screen has its corner and its bottom on it and is no
-        // larger than it (under a window manager, on a larger screen, the
-        // places test asks for every window whole on the screen).
-        const auto onScreen = [&area](const QRect& r) {
-            return area.contains(r.topLeft()) && r.bottom() <= area.bottom() && r.width() <= area.width();
-        };
         for (QWidget* window : windows) {
             QVERIFY(window != nullptr);
-            QTRY_VERIFY2(onScreen(window->frameGeometry()),
+            QTRY_VERIFY2(area.contains(window->frameGeometry()),
                          qPrintable(QStringLiteral("%1 at %2,%3 %4x%5")
                                         .arg(window->objectName())
                                         .arg(window->frameGeometry().x())
