@@ -42,7 +42,6 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <functional>
 #include <cstring>
 
 using namespace tw;
@@ -120,29 +119,31 @@ bool drawnAsGiven(const frm3dChart* c)
     return true;
 }
 
-// What a window shows as each of its frames begins (the frame before: it
-// draws one when asked for it, and when it is exposed), grabbed from the X
-// server, once `from` holds.
+// What a window shows, from the X server.
+QImage grabbed(const QWindow* window)
+{
+    return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// What the control's drawing shows as each of its frames begins (the one
+// before: it draws one when asked for and when exposed), once its drawing
+// is prepared.
 class FramesShown : public QObject {
 public:
-    FramesShown(QWindow* window, std::function<bool()> from) : m_window(window), m_from(std::move(from))
-    {
-        window->installEventFilter(this);
-    }
-    QImage grab() const { return m_window->screen()->grabWindow(m_window->winId()).toImage(); }
+    explicit FramesShown(const Chart3D* chart) : m_chart(chart) { chart->drawingWindow()->installEventFilter(this); }
     QList<QImage> shown;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool eventFilter(QObject*, QEvent* event) override
     {
-        if ((event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose) && m_from())
-            shown.append(grab());
-        return QObject::eventFilter(watched, event);
+        if ((event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose)
+            && m_chart->surfaceDrawingPrepared())
+            shown.append(grabbed(m_chart->drawingWindow()));
+        return false;
     }
 
 private:
-    QWindow* m_window;
-    std::function<bool()> m_from;
+    const Chart3D* m_chart;
 };
 
 // Where the picture has anything but the chart's white background.
@@ -162,14 +163,12 @@ QRect drawnExtent(const QImage& picture)
 
 // The pixels in a surface's colours (blue, in a plain colouring): the axes
 // and their labels are grey.
-int surfacePixels(const QImage& picture)
+int surfacePixels(const QImage& image)
 {
-    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
     int n = 0;
     for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x)
-            n += qBlue(line[x]) > qRed(line[x]) + 60 ? 1 : 0;
+            n += qBlue(image.pixel(x, y)) > qRed(image.pixel(x, y)) + 60 ? 1 : 0;
     }
     return n;
 }
@@ -376,27 +375,20 @@ private slots:
                                  test::kWindowSystemWait);
         // QTRY_* never lets the event loop sleep: the program is never idle.
         QVERIFY(!c->Chart3D->surfaceDrawingPrepared());
-        // The frames from the one drawn to prepare the drawing on, as the
-        // X server shows each when the next begins.
-        FramesShown frames(drawing, [c] { return c->Chart3D->surfaceDrawingPrepared(); });
+        FramesShown frames(c->Chart3D);
         QVERIFY(test::waitSleepingUntil([c] { return c->Chart3D->surfaceDrawingPrepared(); }, test::kWindowSystemWait));
         QCOMPARE(c->Chart3D->drawnPointCount(), 0);
-        // Two more: none of them shows any of a surface's colours, the one
-        // drawn to prepare the drawing included (the first grab shows the
-        // frame before it); all show the axes.
-        const auto twoMore = [&] {
-            if (frames.shown.size() < 3)
-                drawing->requestUpdate();
+        // The frame before, the one that prepared the drawing and the next
+        // two: none of the latter shows a surface's colour, all the axes.
+        QVERIFY(test::waitSleepingUntil([&] {
+            drawing->requestUpdate();
             return frames.shown.size() >= 3;
-        };
-        QVERIFY(test::waitSleepingUntil(twoMore, test::kWindowSystemWait));
-        frames.shown.append(frames.grab());
-        for (qsizetype i = 1; i < frames.shown.size(); ++i) {
-            QVERIFY2(drawnExtent(frames.shown.at(i)).isValid(), qPrintable(QString::number(i)));
-            QVERIFY2(surfacePixels(frames.shown.at(i)) == 0, qPrintable(QString::number(i)));
-        }
+        }, test::kWindowSystemWait));
+        frames.shown.append(grabbed(drawing));
+        for (qsizetype i = 1; i < frames.shown.size(); ++i)
+            QVERIFY2(drawnExtent(frames.shown.at(i)).isValid() && surfacePixels(frames.shown.at(i)) == 0, qPrintable(QString::number(i)));
         clickNode(run.window(), QStringLiteral("T1S1"));
-        QVERIFY(surfacePixels(frames.grab()) > 1000);
+        QVERIFY(surfacePixels(grabbed(drawing)) > 1000);
         QCOMPARE(c->Chart3D->drawnPointCount(), 900);
         QVERIFY(drawnAsGiven(c));
         QVERIFY(dialogs.errorReports.isEmpty());
@@ -412,7 +404,8 @@ private slots:
         window.resize(638, 300);
         auto* chart = new Chart3D(&window);
         chart->setGeometry(window.rect());
-        QVERIFY2(chart->drawing(), "no OpenGL on the test display");
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(chart->drawingWindow(), test::kWindowSystemWait));
         std::vector<double> values(900);
         for (size_t i = 0; i < values.size(); ++i)
             values[i] = double(i % 30) * 10 - 100;
@@ -426,23 +419,17 @@ private slots:
                     chart->addLabel(axis, i % 6 == 0 ? QString(4, digit) : QString());
             }
             chart->setIsBatched(false);
-            const QWindow* drawing = chart->drawingWindow();
-            return drawing->screen()->grabWindow(drawing->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            return grabbed(chart->drawingWindow());
         };
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(chart->drawingWindow(), test::kWindowSystemWait));
-        const QImage zeros = drawnWith(u'0');
-        const QImage ones = drawnWith(u'1');
+        const QImage zeros = drawnWith(u'0'), ones = drawnWith(u'1');
         int darkZeros = 0, darkOnes = 0;
         for (int y = 0; y < zeros.height(); ++y) {
             for (int x = 0; x < zeros.width(); ++x) {
-                if (zeros.pixel(x, y) != ones.pixel(x, y)) {
-                    darkZeros += qGray(zeros.pixel(x, y)) < 128 ? 1 : 0;
-                    darkOnes += qGray(ones.pixel(x, y)) < 128 ? 1 : 0;
-                }
+                darkZeros += zeros.pixel(x, y) != ones.pixel(x, y) && qGray(zeros.pixel(x, y)) < 128 ? 1 : 0;
+                darkOnes += zeros.pixel(x, y) != ones.pixel(x, y) && qGray(ones.pixel(x, y)) < 128 ? 1 : 0;
             }
         }
-        QVERIFY2(darkZeros > 10 && 2 * darkOnes >= darkZeros, qPrintable(QStringLiteral("%1 dark pixels of ones, %2 of zeros").arg(darkOnes).arg(darkZeros)));
+        QVERIFY2(darkZeros > 10 && 2 * darkOnes >= darkZeros, qPrintable(QStringLiteral("%1 of %2").arg(darkOnes).arg(darkZeros)));
     }
 
     void presetsAndTheMouseTurnTheView()

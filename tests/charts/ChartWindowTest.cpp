@@ -572,8 +572,7 @@ private slots:
     // grown again.
     void aResizedControlFitsItsTicksByItself()
     {
-        const double x[] = {0, 37.5, 75};
-        const double y[] = {-1187.25, 0, 1287.62};
+        const double x[] = {0, 37.5, 75}, y[] = {-1187.25, 0, 1287.62};
         const auto made = [&](const QSize& size) {
             auto chart = std::make_unique<platform::Chart2D>();
             chart->resize(size);
@@ -585,13 +584,12 @@ private slots:
             chart->show();
             return chart;
         };
-        // The numbers the scene draws, in order.
+        // The numbers the scene draws, and those the control reports.
         const auto drawn = [](const platform::Chart2D* chart) {
-            static const QRegularExpression number(QStringLiteral("^[-\\x{2212}]?[0-9][0-9.,]*$"));
             QStringList texts;
             for (QGraphicsItem* item : chart->findChild<QGraphicsView*>(QStringLiteral("chartArea"))->scene()->items()) {
                 const auto* t = dynamic_cast<QGraphicsTextItem*>(item);
-                if (t != nullptr && t->isVisible() && number.match(t->toPlainText()).hasMatch())
+                if (t != nullptr && t->isVisible() && t->toPlainText().contains(QRegularExpression(QStringLiteral("^-?[0-9]"))))
                     texts.append(t->toPlainText());
             }
             texts.sort();
@@ -602,16 +600,14 @@ private slots:
             texts.sort();
             return texts;
         };
-        const QSize large(900, 600), small(240, 160);
-        for (const auto& [from, to] : {std::pair(large, small), std::pair(small, large)}) {
+        for (const auto& [from, to] : {std::pair(QSize(900, 600), QSize(240, 160)), std::pair(QSize(240, 160), QSize(900, 600))}) {
             auto chart = made(from);
-            const auto fresh = made(to);
-            const QStringList wanted = reported(fresh.get());
+            const QStringList wanted = reported(made(to).get());
             QVERIFY(reported(chart.get()) != wanted);
             QTRY_COMPARE(drawn(chart.get()), reported(chart.get()));
             chart->resize(to);
             chart->setChartAreaLocation(QRect(QPoint(), to));
-            QTRY_VERIFY2(drawn(chart.get()) == wanted, qPrintable(drawn(chart.get()).join(" ") + " / " + wanted.join(" ")));
+            QTRY_COMPARE(drawn(chart.get()), wanted);
         }
     }
 

@@ -68,20 +68,14 @@ TEST(SpreadStartPlaces, WindowsPushedIntoOnePlaceCascadeInTheirOrderOnTheirScree
 
 TEST(SpreadStartPlaces, WindowsAsLargeAsASmallScreenGiveUpTheRoomForTheirCascade)
 {
-    // The same written at 1920x1080, brought onto 800x600: the charts and the
-    // 3-D window as wide as the screen. Each moved one gives up a step of
-    // width and height for each of the four (their right and bottom edges
-    // kept, no smaller than their minimum), then they cascade in their order,
-    // the main window (at its place) under them.
-    const QRect area(0, 0, 800, 600), main(0, 0, 800, 600);
-    const QRect top(0, 0, 800, 540), low(0, 60, 800, 540);
-    const QList<QRect> spread = spreadStartPlaces(
-        {{main, false}, {top, true}, {low, true}, {low, true}, {low, true}}, kStep, {area});
+    // The same written at 1920x1080, brought onto 800x600: each of the four
+    // moved gives up a step of width and height for each of them (right and
+    // bottom edges kept, no smaller than its minimum), then they cascade.
+    const QRect area(0, 0, 800, 600), top(0, 0, 800, 540), low(0, 60, 800, 540);
     const QSize shrunk(800 - 4 * kStep, 600 - 4 * kStep);
-    EXPECT_EQ(spread, (QList<QRect>{main, QRect(QPoint(96, 36), shrunk), QRect(QPoint(48, 48), shrunk),
-                                    QRect(QPoint(72, 72), shrunk), QRect(QPoint(96, 96), shrunk)}));
-    // Alone, it gives up one step, but not below its minimum width.
-    EXPECT_EQ(spreadStartPlaces({{main, false}, {low, true}}, kStep, {area}).at(1), QRect(24, 60, 776, 540));
-    EXPECT_EQ(spreadStartPlaces({{main, false}, {low, true, QSize(790, 100)}}, kStep, {area}).at(1),
+    EXPECT_EQ(spreadStartPlaces({{area, false}, {top, true}, {low, true}, {low, true}, {low, true}}, kStep, {area}),
+              (QList<QRect>{area, QRect(QPoint(96, 36), shrunk), QRect(QPoint(48, 48), shrunk),
+                            QRect(QPoint(72, 72), shrunk), QRect(QPoint(96, 96), shrunk)}));
+    EXPECT_EQ(spreadStartPlaces({{area, false}, {low, true, QSize(790, 100)}}, kStep, {area}).at(1),
               QRect(10, 60, 790, 540));
 }

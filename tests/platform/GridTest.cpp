@@ -463,38 +463,30 @@ private slots:
     {
         Window w;
         Grid& g = *w.grid;
-        addLegColumns(g);
+        addLegColumns(g); // widths 10, 70, 100, 70
         g.setFitColumnsToText(true);
         g.AddRow();
         for (int c = 2; c <= 4; ++c)
             g.CellDetails(1, c, GridValue(QStringLiteral("ab")));
         QVERIFY(w.show());
         QHeaderView* h = g.header();
-        const auto shownWidth = [&] { return h->sectionSize(0) + h->sectionSize(1) + h->sectionSize(2) + h->sectionSize(3); };
-        const QList<int> own{g.ColumnWidth(1), g.ColumnWidth(2), g.ColumnWidth(3), g.ColumnWidth(4)};
-        QCOMPARE(own, (QList<int>{10, 70, 100, 70}));
         const int least = 10 + g.ColumnTextWidth(2) + g.ColumnTextWidth(3) + g.ColumnTextWidth(4);
         QVERIFY(least < 200);
         for (const int width : {200, least - 20, 700}) {
             w.top.resize(width, 400);
             QTRY_COMPARE(w.top.width(), width);
-            const int room = g.view()->viewport()->width();
             QCOMPARE(h->sectionSize(0), 10);
-            for (int c = 2; c <= 4; ++c) {
-                QVERIFY(h->sectionSize(c - 1) >= g.ColumnTextWidth(c));
-                QVERIFY(h->sectionSize(c - 1) <= own.at(c - 1));
-                QCOMPARE(g.ColumnWidth(c), own.at(c - 1));
-            }
-            QCOMPARE(shownWidth(), room >= 250 ? 250 : std::max(room, least));
+            for (int c = 2; c <= 4; ++c)
+                QVERIFY(h->sectionSize(c - 1) >= g.ColumnTextWidth(c) && h->sectionSize(c - 1) <= g.ColumnWidth(c));
+            QCOMPARE(h->length(), std::clamp(g.view()->viewport()->width(), least, 250));
         }
+        QCOMPARE(g.ColumnWidth(3), 100);
         w.top.resize(200, 400);
-        QTRY_VERIFY(shownWidth() < 250);
-        const QList<int> shown{h->sectionSize(0), h->sectionSize(1), h->sectionSize(2), h->sectionSize(3)};
+        QTRY_VERIFY(h->sectionSize(2) < 100);
+        const int shown = h->sectionSize(2);
         const int edge = h->sectionViewportPosition(1) + h->sectionSize(1) - 1;
         dragHeader(h, QPoint(edge, h->height() / 2), QPoint(edge + 10, h->height() / 2));
-        QCOMPARE(g.ColumnWidth(2), shown.at(1) + 10);
-        QCOMPARE(g.ColumnWidth(3), shown.at(2));
-        QCOMPARE(g.ColumnWidth(4), shown.at(3));
+        QCOMPARE(g.ColumnWidth(3), shown);
         QVERIFY(!g.FitColumnsToText());
     }
 

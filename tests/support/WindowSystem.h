@@ -38,10 +38,9 @@ inline bool isFramed(const QWidget* window)
     return window->isVisible() && handle != nullptr && !handle->frameMargins().isNull();
 }
 
-// Runs the event loop as the program's own loop runs, sleeping whenever it
-// has nothing to do (QTRY_* and QTest::qWait never let it sleep, so work the
-// program leaves for its idle moments never comes under them), until `done`
-// holds or `ms` have passed; whether it holds.
+// Runs the event loop until `done` holds or `ms` have passed, sleeping while
+// it has nothing to do as the program's own loop does (QTRY_* never lets it
+// sleep, so what the program leaves for its idle moments never comes there).
 template <class Done>
 bool waitSleepingUntil(Done done, int ms)
 {
