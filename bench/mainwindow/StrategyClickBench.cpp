@@ -62,7 +62,6 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
@@ -81,17 +80,24 @@ namespace {
 constexpr int kCharts = 3;
 constexpr int kClicks = 40;
 
-// Runs the event loop until nothing has happened for `quiet` milliseconds.
+// Runs the event loop until nothing has happened for `quiet` milliseconds. It
+// sleeps while it has nothing to do, as the program's own loop does, so what
+// the program leaves for its idle moments comes as it would for the user.
 void settle(int quiet)
 {
     QElapsedTimer idle;
     idle.start();
     QDeadlineTimer deadline(5000);
+    QTimer wake;
+    wake.setSingleShot(true);
+    bool woken = false;
+    QObject::connect(&wake, &QTimer::timeout, [&woken] { woken = true; });
     while (idle.elapsed() < quiet && !deadline.hasExpired()) {
-        if (QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents))
+        woken = false;
+        wake.start(static_cast<int>(quiet - idle.elapsed()));
+        if (QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents)
+            && !woken)
             idle.restart();
-        else
-            QThread::msleep(2);
     }
 }
 

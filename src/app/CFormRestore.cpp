@@ -268,16 +268,12 @@ QRect CFormRestore::checkedPixels(double left, double top, double width, double 
         }
     }
     // A place a screen held whole before the window's minimum size made it
-    // taller stays above that screen's bottom edge (its status line in
-    // sight). Sideways it keeps its left edge: the 3-D window tiled beside
-    // the main window must not slide over it on a narrow screen.
-    const auto home = std::find_if(workAreas.begin(), workAreas.end(),
-                                   [&asked](const QRect& a) { return a.contains(asked); });
-    if (home != workAreas.end()) {
-        if (r.height() <= home->height() && r.bottom() > home->bottom())
-            r.moveBottom(home->bottom());
-        return r;
-    }
+    // larger stays whole on that screen, moved up and to the left as far as
+    // it grew past the screen's edges (its status line and the buttons at
+    // its right in sight), over a neighbour if need be: a chart window tiled
+    // beside the main window on a narrow screen.
+    if (std::any_of(workAreas.begin(), workAreas.end(), [&asked](const QRect& a) { return a.contains(asked); }))
+        return platform::grownOnItsArea(asked, r, workAreas);
     // Any other place that the screens do not hold whole (one saved on a
     // larger screen) comes whole onto the one that holds most of it, as the
     // places of a first start lie; it is no larger than that screen already.

@@ -74,8 +74,8 @@ public:
     // on; a place that the work areas do not hold whole (one written on a
     // larger screen, or off every screen) comes whole onto the one that holds
     // most of it (the nearest, when none holds any of it). A place that a
-    // work area held whole before `minimum` grew it keeps its left edge and
-    // stays above that area's bottom.
+    // work area held whole before `minimum` grew it stays whole on that area
+    // (moved up and to the left as far as it grew past its edges).
     static QRect checkedPixels(double left, double top, double width, double height, const QRect& fallback,
                                const QList<QRect>& workAreas, const QSize& minimum = QSize(1, 1));
     // The same in twips, for a screen of `twipsPerPixel`.

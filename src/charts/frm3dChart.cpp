@@ -140,8 +140,8 @@ frm3dChart::~frm3dChart()
 void frm3dChart::Form_Load()
 {
     Procedure proc("frm3dChart", "Form_Load");
-    // Never smaller than 300 x 200 pixels.
-    TW_STEP(proc, setMinimumSize(300, 200));
+    // Never smaller than 300 x 200 pixels, unless the screen is.
+    TW_STEP(proc, platform::setMinimumSizeOnScreen(this, QSize(300, 200)));
     TW_STEP(proc, chkPercent->setChecked(settingInt(appSettings(), kSettings, QStringLiteral("3DP"), 1) != 0));
 }
 

@@ -13,6 +13,7 @@
 #include "platform/PopupMenu.h"
 #include "platform/ReBar.h"
 #include "platform/Toolbar.h"
+#include "platform/WindowGeometry.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -773,11 +774,12 @@ void frmChart::rbrMain_HeightChanged()
 
 // No narrower than the widest band, so that every band has a row of its own
 // and every button is seen; no lower than the rows the bands take then, the
-// selector and a chart that shows its axes whole.
+// selector and a chart that shows its axes whole; but no larger than the
+// screen.
 void frmChart::pFitMinimumSize()
 {
     const QSize bands = rbrMain->minimumSizeHint();
-    setMinimumSize(bands.width(), bands.height() + cbParam->height() + 4 + kLeastChartHeight);
+    platform::setMinimumSizeOnScreen(this, QSize(bands.width(), bands.height() + cbParam->height() + 4 + kLeastChartHeight));
 }
 
 // The layout in twips, as the window's design gives it; each control is

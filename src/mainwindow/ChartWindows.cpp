@@ -217,17 +217,18 @@ void frmStrategies::spreadRestoredWindows()
 {
     // The main window lies under all of them and keeps its place; the chart
     // windows open in their order, the 3-D window after them.
+    const auto least = [](const QWidget* w) { return w->minimumSize().grownBy(platform::frameMargins(w)); };
     QList<QWidget*> windows{this};
-    QList<StartPlace> places{{platform::normalOuterPixels(this), false}};
+    QList<StartPlace> places{{platform::normalOuterPixels(this), false, least(this)}};
     for (const auto& entry : std::as_const(m_Charts)) {
         if (entry.second != nullptr) {
             windows.append(entry.second);
-            places.append({platform::normalOuterPixels(entry.second), entry.second->placeMoved()});
+            places.append({platform::normalOuterPixels(entry.second), entry.second->placeMoved(), least(entry.second)});
         }
     }
     frm3dChart* chart3d = frm3dChart::instance();
     windows.append(chart3d);
-    places.append({platform::normalOuterPixels(chart3d), chart3d->placeMoved()});
+    places.append({platform::normalOuterPixels(chart3d), chart3d->placeMoved(), least(chart3d)});
     if (std::none_of(places.begin(), places.end(), [](const StartPlace& p) { return p.moved; }))
         return;
     const QList<QRect> spread = spreadStartPlaces(places, cascadeStep(this), platform::workAreas());

@@ -91,11 +91,16 @@ void frmStrategies::createControls()
 
     // Fixed captions keep their places but widen to their text where the
     // font at hand is wider than the one the layout was drawn for; the
-    // layout anchors them by their right edges to the box they name.
+    // layout anchors them by their right edges to the box they name (the
+    // quote's captions on the stock page by their left edges to the value
+    // they name).
     for (const char* n : {"lblModel", "lblSteps", "lblCalculationMode", "lblInterestRate", "lblSetupPrice",
-                          "lblExchange", "lblValatility", "chkPLSign"}) {
+                          "lblExchange", "lblValatility", "chkPLSign", "lblDividends", "lblBid", "lblAsk", "lblNet",
+                          "lblVolume", "lblSize"}) {
         layout::ControlRect& r = m_geometry.at(QLatin1String(n));
-        const float need = static_cast<float>((m_pricing->preferredWidth(QLatin1String(n)) + 2) * twipsPerPixel());
+        const WorkspacePane* pane = m_pricing->hasControl(QLatin1String(n)) ? static_cast<WorkspacePane*>(m_pricing)
+                                                                             : m_chain;
+        const float need = static_cast<float>((pane->preferredWidth(QLatin1String(n)) + 2) * twipsPerPixel());
         if (need > r.width)
             r.width = need;
     }
@@ -256,6 +261,7 @@ void frmStrategies::ArrangeControls()
         };
         in.paramsCell = cellOrigin(editors.paramsCell);
         in.selectedCell = cellOrigin(editors.selectedCell);
+        in.pixel = static_cast<float>(tpp);
         in.statusLineHeight = [this, tpp](float width) {
             return static_cast<float>(m_chain->tickerStatusHeight(static_cast<int>(width / tpp)) * tpp);
         };

@@ -278,11 +278,17 @@ void followCell(Placer& p, const char* editor, const QString& tag, const LayoutI
 // The width of a box that grows to show its longest entry: from its design
 // width up to that entry's width, as far as `room` allows (the room left
 // between the box's right edge and the control to its left).
-float grownWidth(const LayoutInput& in, const char* box, float room)
+// A control's design-time rectangle.
+const ControlRect& designed(const char* name)
 {
     static const LayoutGeometry design = LayoutGeometry::designTime();
+    return design.at(QString::fromLatin1(name));
+}
+
+float grownWidth(const LayoutInput& in, const char* box, float room)
+{
     const QString name = QString::fromLatin1(box);
-    const float own = design.at(name).width;
+    const float own = designed(box).width;
     const float wanted = in.textWidths.value(name, own);
     return std::max(own, std::min(wanted, room));
 }
@@ -360,13 +366,24 @@ LayoutResult ArrangeControls(const LayoutGeometry& current, const LayoutInput& i
     p.place("txtSteps", FW - p("txtSteps").width - 90, unchanged, unchanged, unchanged);
     p.place("lblSteps", p("txtSteps").left - p("lblSteps").width - 60, unchanged, unchanged, unchanged);
     {
-        // The model box grows no further left than the quote line's end.
-        const float right = p("lblSteps").left - 60;
-        const float quoteEnd = p("lblDateValue").left + p("lblDateValue").width + 60;
-        const float width = grownWidth(in, "cmbModel", right - p("lblModel").width - 60 - quoteEnd);
-        p.place("cmbModel", right - width, unchanged, width, unchanged);
+        // The model box shows its longest entry.
+        const float width = grownWidth(in, "cmbModel", std::numeric_limits<float>::max());
+        p.place("cmbModel", p("lblSteps").left - 60 - width, unchanged, width, unchanged);
     }
     p.place("lblModel", p("cmbModel").left - p("lblModel").width - 60, unchanged, unchanged, unchanged);
+    {
+        // A quote line too long for the room left of the model's caption
+        // gives up the end of the stock's name (the caption shows it
+        // shortened).
+        const float over = p("lblDateValue").left + p("lblDateValue").width + 60 - p("lblModel").left;
+        if (over > 0) {
+            p.place("lblStockValue", unchanged, unchanged, std::max(0.0f, p("lblStockValue").width - over), unchanged);
+            p.place("lblPriceValue", p("lblStockValue").left + p("lblStockValue").width + 30, unchanged, unchanged,
+                    unchanged);
+            p.place("lblDateValue", p("lblPriceValue").left + p("lblPriceValue").width + 30, unchanged, unchanged,
+                    unchanged);
+        }
+    }
     p.place("txtInetrestRate", FW - p("txtInetrestRate").width - 90, unchanged, unchanged, unchanged);
     p.place("lblInterestRate", p("txtInetrestRate").left - p("lblInterestRate").width - 60, unchanged, unchanged,
             unchanged);
@@ -394,8 +411,13 @@ LayoutResult ArrangeControls(const LayoutGeometry& current, const LayoutInput& i
         const float width = FW - 120;
         const float height = in.statusLineHeight ? in.statusLineHeight(width) : p("lblTickerStatus").height;
         const float rowBottom = p("lblStatus").top + p("lblStatus").height;
-        p.place("lblTickerStatus", 60, std::max(p("fraExchange").height - height - 30, rowBottom + 60), width,
-                height);
+        float top = p("fraExchange").height - height - 30;
+        float least = rowBottom + 60;
+        if (in.pixel > 0) {
+            top = std::floor(top / in.pixel) * in.pixel;
+            least = std::ceil(least / in.pixel) * in.pixel;
+        }
+        p.place("lblTickerStatus", 60, std::max(top, least), width, height);
     }
 
     // Chain panes, only when there is more than 600 twips of room between
@@ -428,14 +450,26 @@ LayoutResult ArrangeControls(const LayoutGeometry& current, const LayoutInput& i
         placeOverClientArea("picStockParams");
         const float KW = p("fraStock").width;
         {
-            // The exchange box grows no further left than the lookup button.
+            // The exchange box grows no further left than the lookup button;
+            // where its longest entry does not fit there, the box and its
+            // caption take a row of their own under the stock page's rows,
+            // from the left.
             const float right = KW - 90;
             const float buttonsEnd = p("cmdLookup").left + p("cmdLookup").width + 60;
-            const float width = grownWidth(in, "cbExchange", right - p("lblExchange").width - 60 - buttonsEnd);
-            p.place("cbExchange", right - width, unchanged, width, unchanged);
+            const float room = right - p("lblExchange").width - 60 - buttonsEnd;
+            const float wanted = grownWidth(in, "cbExchange", std::numeric_limits<float>::max());
+            if (wanted <= room) {
+                p.place("cbExchange", right - wanted, designed("cbExchange").top, wanted, unchanged);
+                p.place("lblExchange", p("cbExchange").left - p("lblExchange").width - 60, designed("lblExchange").top,
+                        unchanged, unchanged);
+            } else {
+                const ControlRect& bid = p("lblBidValue");
+                const float top = bid.top + bid.height + 90;
+                p.place("lblExchange", 60, top + 60, unchanged, unchanged);
+                const float left = 60 + p("lblExchange").width + 60;
+                p.place("cbExchange", left, top, std::min(wanted, right - left), unchanged);
+            }
         }
-        p.place("lblExchange", p("cbExchange").left - p("lblExchange").width - 60, unchanged, unchanged,
-                unchanged);
         p.place("txtDividends", KW - p("txtDividends").width - 120, unchanged, unchanged, unchanged);
         p.place("lblDividends", p("txtDividends").left - p("lblDividends").width - 60, unchanged, unchanged,
                 unchanged);

@@ -124,12 +124,18 @@ struct LayoutInput {
     std::optional<CellOrigin> selectedCell;
     // The width (twips) at which a combo box of the pricing area shows its
     // longest entry at the font in use. The box is given that width, never
-    // less than its design width, as far as the controls to its left leave
-    // room (the model box and the exchange box); see ArrangeControls.
+    // less than its design width: the quote line gives up the end of the
+    // stock's name for the model box where the room is short, and the
+    // exchange box takes a row of its own where the stock page's first row
+    // has no room for it; see ArrangeControls.
     QHash<QString, float> textWidths;
     // The height (twips) the status line lblTickerStatus needs to show its
     // whole text at a width (twips); unset, it keeps the height it has.
     std::function<float(float)> statusLineHeight;
+    // The twips of a pixel (0: none known). The status line's top then lies
+    // on a whole pixel of its band, so that its edges, each rounded to
+    // pixels, leave it the height its text needs.
+    float pixel = 0;
 };
 
 struct LayoutResult {
@@ -178,7 +184,8 @@ float bottomBandHeightNeeded(const LayoutGeometry& geometry, const TabClientInse
 
 // Lays out the main window: the five splitter bars along their fixed axis and
 // in length, the six frames of the four bands, the control filling each upper
-// pane, the bottom pane's quote line, status row and pricing boxes, the status
+// pane, the bottom pane's quote line (the stock's name shortened where it
+// would reach the model box), status row and pricing boxes, the status
 // line along the bottom pane's bottom, the whole width and as high as its text
 // needs, and - when the room between the status row and the status line
 // exceeds 600 twips - the tab strip and the chain panes above the status line;

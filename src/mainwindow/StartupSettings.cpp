@@ -74,12 +74,32 @@ QList<QRect> spreadStartPlaces(const QList<StartPlace>& windows, int step, const
         if (!w.moved)
             taken.append(w.place);
     }
+    const auto homeOf = [&workAreas](const QRect& place) {
+        return std::find_if(workAreas.begin(), workAreas.end(), [&place](const QRect& a) { return a.contains(place); });
+    };
+    // Moved windows too large for a cascade of them on their screen give up
+    // the room for it: a step across and down for each moved window there,
+    // their right and bottom edges kept, no smaller than they may be.
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        const auto home = homeOf(places.at(i));
+        if (!windows.at(i).moved || home == workAreas.end())
+            continue;
+        const auto sharing = std::count_if(windows.begin(), windows.end(), [&](const StartPlace& w) {
+            return w.moved && home->contains(w.place);
+        });
+        const int room = static_cast<int>(sharing) * step;
+        const QSize most = (home->size() - QSize(room, room)).expandedTo(windows.at(i).minimum);
+        QRect& place = places[i];
+        if (place.width() > most.width())
+            place.setLeft(place.right() + 1 - most.width());
+        if (place.height() > most.height())
+            place.setTop(place.bottom() + 1 - most.height());
+    }
     for (qsizetype i = windows.size() - 1; i >= 0; --i) {
         if (!windows.at(i).moved)
             continue;
         QRect place = places.at(i);
-        const auto home = std::find_if(workAreas.begin(), workAreas.end(),
-                                       [&place](const QRect& a) { return a.contains(place); });
+        const auto home = homeOf(place);
         if (home != workAreas.end()) {
             const QPoint back(step, step);
             while (cornerTaken(place.topLeft(), step, taken) && home->contains(place.translated(-back)))

@@ -43,11 +43,15 @@ QRect cascadedPlace(const QSize& size, QPoint corner, int step, const QRect& wor
 struct StartPlace {
     QRect place;
     bool moved = false;
+    QSize minimum; // the least outer size the window may have
 };
 // Windows brought from a larger screen may come to one place (each pushed
 // into the same corner of the work area). Such windows spread into a
 // cascade `step` (a title bar) apart, in the order given, which is the order
-// they open in (a later one lies over the ones before): taken from the last
+// they open in (a later one lies over the ones before). Moved windows too
+// large for such a cascade on their screen (as large as a small screen) are
+// first made narrower and lower by a step for each moved window there, their
+// right and bottom edges kept, no smaller than their minimum. Taken from the last
 // to the first, a moved window whose corner a window placed already has
 // (within half a step, as cascadedPlace counts it) goes a step up and to the
 // left until its corner is free, so each lies a title bar above and to the

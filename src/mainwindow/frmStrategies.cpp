@@ -97,8 +97,9 @@ frmStrategies::~frmStrategies()
 void frmStrategies::Form_Load()
 {
     Procedure proc("frmStrategies", "Form_Load");
-    // The minimum size is the window's own (the window system enforces it).
-    TW_STEP(proc, setMinimumSize(500, 300));
+    // The minimum size is the window's own (the window system enforces it),
+    // unless the screen is smaller.
+    TW_STEP(proc, platform::setMinimumSizeOnScreen(this, QSize(500, 300)));
     TW_STEP(proc, m_Charts.clear());
     TW_STEP(proc, CreateMainMenu());
     TW_STEP(proc, CreateToolBar());

@@ -2,6 +2,7 @@
 
 #include "platform/NumberText.h"
 
+#include <QAbstractEventDispatcher>
 #include <QGuiApplication>
 #include <QScopeGuard>
 #include <QLabel>
@@ -11,7 +12,9 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QSurfaceFormat>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtDataVisualization/Q3DCamera>
 #include <QtDataVisualization/Q3DInputHandler>
 #include <QtDataVisualization/Q3DScene>
@@ -211,6 +214,26 @@ CameraFit cameraFit(double elevation)
             mix(lower->targetZ, upper->targetZ)};
 }
 
+// Whether every window the program shows is on the screen (a minimised one
+// waits for nothing).
+bool everyShownWindowExposed()
+{
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    return std::all_of(windows.begin(), windows.end(), [](const QWindow* w) {
+        return !w->isVisible() || w->isExposed() || (w->windowStates() & Qt::WindowMinimized) != 0;
+    });
+}
+
+// Draws the window's frame now, not after whatever else the event loop holds.
+void drawFrameNow(QWindow* window)
+{
+    if (!window->isExposed())
+        return;
+    QCoreApplication::removePostedEvents(window, QEvent::UpdateRequest);
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(window, &request);
+}
+
 } // namespace
 
 struct Chart3D::Surface {
@@ -226,6 +249,10 @@ struct Chart3D::Surface {
     // its size.
     QSurfaceDataArray* data = nullptr;
     double zonesZero = -1; // where the zones' gradient has its break-even
+    // A surface has been drawn (its shaders are ready), or will be by the
+    // exposure under way.
+    bool surfaceDrawn = false;
+    QMetaObject::Connection idleWatch; // waiting for the program to be idle
 };
 
 Chart3D::Chart3D(QWidget* parent) : QWidget(parent)
@@ -253,6 +280,13 @@ Chart3D::Chart3D(QWidget* parent) : QWidget(parent)
     s.graph->activeTheme()->setBackgroundEnabled(false);
     s.graph->activeTheme()->setWindowColor(rgb(0xFFFFFF));
     s.graph->activeTheme()->setLabelBackgroundEnabled(false);
+    // The labels are drawn into textures far larger than they are shown and
+    // scaled down without mipmaps: the thin strokes of a regular weight (a
+    // "1") then fall between the texels sampled and all but vanish, so that
+    // "481.87" reads "48_.87". A bold weight's strokes are sampled everywhere.
+    QFont labelFont = s.graph->activeTheme()->font();
+    labelFont.setBold(true);
+    s.graph->activeTheme()->setFont(labelFont);
     s.graph->setShadowQuality(QAbstract3DGraph::ShadowQualityNone);
     s.graph->setSelectionMode(QAbstract3DGraph::SelectionItem);
     // Q3DSurface lays the data rows along its depth axis and the points of a
@@ -294,6 +328,68 @@ Chart3D::Chart3D(QWidget* parent) : QWidget(parent)
     setZoneColouring(false);
     setView(m_view);
     push();
+    s.graph->installEventFilter(this);
+}
+
+bool Chart3D::eventFilter(QObject* watched, QEvent* event)
+{
+    // Exposed before it has a surface to draw: the drawing is prepared once
+    // the program is idle. A surface it holds is drawn by the exposure.
+    if (m_surface != nullptr && watched == m_surface->graph && event->type() == QEvent::Expose
+        && !m_surface->surfaceDrawn && m_surface->graph->isExposed()) {
+        if (m_rows > 1 && m_columns > 1)
+            m_surface->surfaceDrawn = true;
+        else
+            prepareWhenIdle();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Chart3D::prepareWhenIdle()
+{
+    Surface& s = *m_surface;
+    if (s.idleWatch)
+        return;
+    s.idleWatch = connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+        if (!everyShownWindowExposed())
+            return;
+        disconnect(std::exchange(m_surface->idleWatch, {}));
+        QTimer::singleShot(0, this, [this] { prepareSurfaceDrawing(); });
+    });
+}
+
+void Chart3D::prepareSurfaceDrawing()
+{
+    Surface& s = *m_surface;
+    // Hidden meanwhile, its next exposure waits for the idle program again;
+    // a grid given meanwhile has its own surface drawn.
+    if (s.surfaceDrawn || !s.graph->isExposed())
+        return;
+    s.surfaceDrawn = true;
+    if (m_rows > 0 && m_columns > 0)
+        return;
+    // A small surface in the look of every surface drawn, a million ranges
+    // of the value axis above it: out of the view, so the frame shows what it
+    // showed, while the renderer compiles all it needs to draw a surface
+    // into this window. Then the series is empty again, as it was.
+    const float above = s.axisZ->max() + 1.0e6f * (s.axisZ->max() - s.axisZ->min());
+    auto* warm = new QSurfaceDataArray;
+    for (int j = 0; j < 2; ++j) {
+        auto* row = new QSurfaceDataRow(2);
+        for (int i = 0; i < 2; ++i)
+            (*row)[i].setPosition(QVector3D(float(i), above, float(j)));
+        warm->append(row);
+    }
+    QSurfaceDataProxy* proxy = s.series->dataProxy();
+    proxy->resetArray(warm); // the proxy drops the empty array it held
+    drawFrameNow(s.graph);
+    s.data = new QSurfaceDataArray;
+    proxy->resetArray(s.data);
+}
+
+bool Chart3D::surfaceDrawingPrepared() const
+{
+    return m_surface != nullptr && m_surface->surfaceDrawn;
 }
 
 int Chart3D::drawnPointCount() const
@@ -600,13 +696,9 @@ void Chart3D::push()
         // The same array again only tells the series that its values changed.
         proxy->resetArray(s.data);
     }
-    // The frame now, not after whatever else the event loop holds.
-    QWindow* window = s.graph;
-    if (window->isExposed()) {
-        QCoreApplication::removePostedEvents(window, QEvent::UpdateRequest);
-        QEvent request(QEvent::UpdateRequest);
-        QCoreApplication::sendEvent(window, &request);
-    }
+    if (m_rows > 1 && m_columns > 1 && s.graph->isExposed())
+        s.surfaceDrawn = true;
+    drawFrameNow(s.graph);
 }
 
 } // namespace tw::platform

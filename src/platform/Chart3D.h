@@ -14,9 +14,13 @@
 // is drawn at once when the batch ends (or at each change outside a batch).
 // Under a software renderer the surface is drawn without multisampling.
 // A renderer's first surface costs it far more than any later one (Mesa's
-// llvmpipe compiles its shaders then); Mesa keeps them in its disk cache for
-// the program's later runs, so nothing is drawn ahead of the first surface
-// asked for.
+// llvmpipe compiles its shaders then, unless its disk cache holds them from an
+// earlier run). A control shown before it has a surface prepares that drawing
+// once the program is idle (every window it shows is exposed and the event
+// loop has nothing left to do): it draws a small surface far above its value
+// axis, out of sight, in its own window, so the picture stays as it was and
+// the first surface asked for is drawn as fast as any later one. The start
+// itself does not wait for it.
 
 #include <QImage>
 #include <QPoint>
@@ -96,6 +100,10 @@ public:
     std::vector<double> drawnValues() const;
     // The number of points the drawn surface holds (0 without OpenGL).
     int drawnPointCount() const;
+    // Whether the renderer has drawn a surface in this control: one asked
+    // for, or the one drawn out of sight to prepare the drawing (false
+    // without OpenGL).
+    bool surfaceDrawingPrepared() const;
 
     // Labels of the X (rows) and Y (columns) axes, one a grid line in order;
     // empty ones are not drawn.
@@ -140,7 +148,12 @@ signals:
     void mouseMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, const QPoint& pixel);
     void pointAnswered(const tw::platform::Chart3DPoint& point);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void prepareWhenIdle();
+    void prepareSurfaceDrawing();
     // What changed since the surface last got it.
     enum Change { TitlesChanged = 1, LabelsChanged = 2, ValuesChanged = 4, AllChanged = 7 };
     void changed(int what);

@@ -260,6 +260,7 @@ void Grid::applyColumnLayout(int col0)
     m_header->setSectionHidden(col0, !c.visible);
     if (m_fitToText && c.visible && !c.rowText)
         widenTo(col0, headerTextWidth(col0));
+    fitColumnsToView();
     fillLastColumn();
 }
 
@@ -292,6 +293,7 @@ void Grid::setColumnWidth(int col, int width)
     c.width = qMax(0, width);
     if (c.visible)
         m_header->resizeSection(col - 1, c.width);
+    fitColumnsToView();
     fillLastColumn();
 }
 
@@ -353,6 +355,7 @@ void Grid::setColumnVisible(int col, bool visible)
     m_header->setSectionHidden(col - 1, !visible);
     if (visible)
         m_header->resizeSection(col - 1, c.width);
+    fitColumnsToView();
     fillLastColumn();
 }
 
@@ -892,9 +895,11 @@ void Grid::headerMousePress()
     cancelPendingEdit();
     m_headerMouse = true;
     m_pressWidths.clear();
+    m_pressSections.clear();
     m_pressOrder.clear();
     for (int i = 0; i < Columns(); ++i) {
         m_pressWidths << m_model->columns[static_cast<std::size_t>(i)].width;
+        m_pressSections << m_header->sectionSize(i);
         m_pressOrder << m_header->logicalIndex(i);
     }
 }
@@ -912,19 +917,28 @@ void Grid::headerMouseRelease()
         if (!c.visible || m_header->isSectionHidden(i))
             continue;
         const int now = m_header->sectionSize(i);
-        if (now == m_pressWidths.at(i))
+        if (now == m_pressSections.at(i))
             continue;
         // The last column filling the view is not a width the user set.
         if (m_fillLast && i == fillColumn0() && now == fillWidth(i))
             continue;
+        // The widths shown, narrower than their own in a narrow view, are
+        // the ones the user goes on from.
+        if (m_fitToText) {
+            for (int j = 0; j < Columns(); ++j) {
+                if (j != i && !m_header->isSectionHidden(j) && !(m_fillLast && j == fillColumn0()))
+                    m_model->columns[static_cast<std::size_t>(j)].width = m_header->sectionSize(j);
+            }
+        }
         bool cancel = false;
         emit ColumnWidthChanged(i, now, cancel);
         if (i >= Columns())
             return; // the handler rebuilt the grid
         GridColumn& after = m_model->columns[static_cast<std::size_t>(i)];
         if (cancel) {
-            after.width = m_pressWidths.at(i);
-            m_header->resizeSection(i, after.width);
+            for (int j = 0; j < Columns(); ++j)
+                m_model->columns[static_cast<std::size_t>(j)].width = m_pressWidths.at(j);
+            m_header->resizeSection(i, m_pressSections.at(i));
         } else {
             after.width = now;
             m_fitToText = false; // the user's width stays theirs
@@ -973,8 +987,10 @@ void Grid::onFocusChanged(QWidget* /*old*/, QWidget* now)
 
 bool Grid::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize) {
+        fitColumnsToView();
         fillLastColumn();
+    }
     if (m_editor && watched == m_editor) {
         if (event->type() == QEvent::FocusOut) {
             if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)

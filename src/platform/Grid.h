@@ -208,7 +208,13 @@ public:
     // While on, columns widen (never narrow) to show their header and their
     // cells' texts whole, at the fonts they are drawn in, as rows are shown;
     // the user's own resize of a column switches it off. Hidden columns,
-    // the row-text column and group rows do not count.
+    // the row-text column and group rows do not count. While on (and the last
+    // column does not fill the view), a view too narrow for the columns'
+    // widths shows them narrower, each by its share of the room it has
+    // beyond its texts (a column without text keeps its width), so that all
+    // of them are seen where their texts allow; their widths stay what they
+    // were. The widths shown when the user resizes a column become the
+    // columns' own.
     void setFitColumnsToText(bool on);
     bool FitColumnsToText() const { return m_fitToText; }
     // The width a column needs to show its header and every cell whole.
@@ -270,6 +276,8 @@ private:
     void fitAllColumns();
     void fitCell(int row0, int col0);
     void widenTo(int col0, int width);
+    // The columns shown in the view's width, as setFitColumnsToText says.
+    void fitColumnsToView();
     int fillColumn0() const;
     int fillWidth(int col0) const;
     void fillLastColumn();
@@ -313,6 +321,7 @@ private:
     // Column layout when the user pressed the header.
     bool m_headerMouse = false;
     QList<int> m_pressWidths;
+    QList<int> m_pressSections; // the widths shown
     QList<int> m_pressOrder;
 };
 

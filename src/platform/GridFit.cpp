@@ -81,15 +81,21 @@ void Grid::fitAllColumns()
             fitted.append(c);
     }
     const QList<int> widths = textWidths(fitted);
-    for (qsizetype i = 0; i < fitted.size(); ++i)
+    for (qsizetype i = 0; i < fitted.size(); ++i) {
+        m_model->columns[static_cast<std::size_t>(fitted[i])].textWidth = widths[i];
         widenTo(fitted[i], widths[i]);
+    }
+    fitColumnsToView();
 }
 
 void Grid::fitCell(int row0, int col0)
 {
-    const GridColumn& col = m_model->columns[static_cast<std::size_t>(col0)];
-    if (col.visible && !col.rowText)
-        widenTo(col0, cellTextWidth(row0, col0));
+    GridColumn& col = m_model->columns[static_cast<std::size_t>(col0)];
+    if (col.visible && !col.rowText) {
+        const int width = cellTextWidth(row0, col0);
+        col.textWidth = qMax(col.textWidth, width);
+        widenTo(col0, width);
+    }
 }
 
 void Grid::widenTo(int col0, int width)
@@ -100,7 +106,40 @@ void Grid::widenTo(int col0, int width)
     c.width = width;
     if (c.visible)
         header()->resizeSection(col0, width);
+    fitColumnsToView();
     fillLastColumn();
+}
+
+void Grid::fitColumnsToView()
+{
+    if (!m_fitToText || m_fillLast || m_inFill)
+        return;
+    QList<int> shown;
+    int wanted = 0;
+    int spare = 0;
+    for (int c = 0; c < Columns(); ++c) {
+        const GridColumn& col = m_model->columns[static_cast<std::size_t>(c)];
+        if (!col.visible || col.rowText || header()->isSectionHidden(c))
+            continue;
+        shown.append(c);
+        wanted += col.width;
+        if (col.textWidth > 0)
+            spare += qMax(0, col.width - col.textWidth);
+    }
+    // Each column gives up its share of what the view lacks, out of the room
+    // it has beyond its texts; the last one given up rounds it off.
+    int lack = qMin(qMax(0, wanted - view()->viewport()->width()), spare);
+    m_inFill = true;
+    for (const int c : std::as_const(shown)) {
+        const GridColumn& col = m_model->columns[static_cast<std::size_t>(c)];
+        const int own = col.textWidth > 0 ? qMax(0, col.width - col.textWidth) : 0;
+        const int give = spare > 0 ? qMin(lack, static_cast<int>((qint64(own) * lack + spare - 1) / spare)) : 0;
+        lack -= give;
+        spare -= own;
+        if (header()->sectionSize(c) != col.width - give)
+            header()->resizeSection(c, col.width - give);
+    }
+    m_inFill = false;
 }
 
 void Grid::setLastColumnFillsView(bool on)

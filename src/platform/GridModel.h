@@ -28,6 +28,7 @@ struct GridColumn {
     int headerAlign = 0;
     int icon = -1;
     int width = 70;
+    int textWidth = 0; // what its header and cells need, as last measured (0: no text)
     bool visible = true;
     bool fixedWidth = false;
     bool includeInSelect = true;

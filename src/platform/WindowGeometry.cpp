@@ -145,10 +145,17 @@ private:
         auto* window = static_cast<QWidget*>(parent());
         if (m_done || !isFramed(window))
             return;
+        // With its real frame a window at its minimum size may be larger
+        // than the place: it stays whole on the screen that held the place,
+        // and its minimum gives way where that screen is smaller still.
         const QMargins frame = frameOrGuess(window);
+        window->setMinimumSize(window->minimumSize().boundedTo(workArea(window).size().shrunkBy(frame)));
+        const QRect outer = grownOnItsArea(
+            m_outer, QRect(m_outer.topLeft(), m_outer.size().expandedTo(window->minimumSize().grownBy(frame))),
+            workAreas());
         if (windowStateCode(window) == StateNormal && window->size() == m_applied
-            && innerSize(m_outer, frame) != m_applied)
-            applyOuter(window, m_outer, frame);
+            && (innerSize(outer, frame) != m_applied || outer.topLeft() != m_outer.topLeft()))
+            applyOuter(window, outer, frame);
         m_done = true;
         window->removeEventFilter(this);
         deleteLater();
@@ -341,6 +348,25 @@ QRect desktopArea(const QWidget* window)
 {
     const QScreen* screen = screenOf(window);
     return screen != nullptr ? screen->geometry() : QRect(0, 0, 1024, 768);
+}
+
+void setMinimumSizeOnScreen(QWidget* window, const QSize& minimum)
+{
+    const QMargins frame = frameMargins(window);
+    window->setMinimumSize(minimum.boundedTo(workArea(window).size().shrunkBy(frame)));
+}
+
+QRect grownOnItsArea(const QRect& held, const QRect& grown, const QList<QRect>& areas)
+{
+    const auto home = std::find_if(areas.begin(), areas.end(), [&held](const QRect& a) { return a.contains(held); });
+    QRect r = grown;
+    if (home != areas.end()) {
+        if (r.height() <= home->height() && r.bottom() > home->bottom())
+            r.moveBottom(home->bottom());
+        if (r.width() <= home->width() && r.right() > home->right())
+            r.moveRight(home->right());
+    }
+    return r;
 }
 
 QRect keepOnScreen(const QRect& outerPixels)

@@ -36,6 +36,10 @@ void setOuterPixels(QWidget* window, const QRect& outer);
 // framed yet the frame of the windows framed so far (zero for windows that
 // are never framed, and where no window manager frames any).
 QMargins frameMargins(const QWidget* window);
+// Gives a top-level window a minimum size, no larger than the work area of
+// its screen leaves inside its frame: a minimum gives way on a screen too
+// small for it, and the window still fits whole.
+void setMinimumSizeOnScreen(QWidget* window, const QSize& minimum);
 
 // The available area of the screens (panels and task bars left out), in
 // pixels: the screen that holds most of `window`, else the primary screen.
@@ -50,6 +54,11 @@ QRect desktopArea(const QWidget* window = nullptr);
 QRect keepOnScreen(const QRect& outerPixels);
 // The same over the given work areas (pixels), one a screen.
 QRect keepOnScreen(const QRect& outerPixels, const QList<QRect>& areas);
+// A place that `grown` is `held` (which one of `areas` holds whole) made
+// larger from its top-left corner: moved up and to the left as far as it
+// then passes that area's bottom and right edges, where the area is large
+// enough for it. Any other place is `grown` as it is.
+QRect grownOnItsArea(const QRect& held, const QRect& grown, const QList<QRect>& areas);
 
 // The classic placement record of a top-level window: its show command
 // (the codes below), its minimised and maximised positions (-1 where the

@@ -12,6 +12,7 @@
 #include "model/OptionsCollection.h"
 #include "model/StrategyTemplates.h"
 #include "model/stock.h"
+#include "platform/ElidedLabel.h"
 #include "platform/Grid.h"
 #include "platform/PopupMenu.h"
 #include "platform/TabStrip.h"
@@ -126,8 +127,8 @@ void ChainPane::createControls()
     const auto button = [this](QWidget* parent, const char* n, const char* caption) {
         return named(new QPushButton(QString::fromUtf8(caption), parent), n);
     };
-    // The quote line.
-    lblStockValue = label(this, "lblStockValue", "");
+    // The quote line; the stock's name gives way where the line is short.
+    lblStockValue = named(new platform::ElidedLabel(this), "lblStockValue");
     lblPriceValue = label(this, "lblPriceValue", "");
     lblDateValue = label(this, "lblDateValue", "");
     QFont bold = lblStockValue->font();

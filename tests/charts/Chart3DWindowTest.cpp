@@ -1,9 +1,11 @@
 // The 3-D window on a real display with OpenGL (Xvfb, Mesa's software
 // renderer, openbox): the surface drawn follows the selected strategy, the
 // percent box and the mode, paints none of the window's widgets again and
-// labels its value axis without a signed zero; the windows the start reopens
+// labels its value axis without a signed zero; its labels' ones are drawn as
+// dark as their zeros; the windows the start reopens
 // leave the keyboard with the main window; a window started with nothing to
-// draw shows no surface; the presets and the mouse turn the view, and the views of
+// draw shows no surface, and its renderer draws one out of sight once the
+// program is idle; the presets and the mouse turn the view, and the views of
 // the presets show the whole surface with its labels; the read-out names the
 // point under the pointer of the surface drawn; the close box hides, and the main
 // window's menu bar and toolbar and a 2-D chart's "3DChart" button show the
@@ -32,6 +34,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QWindow>
 #include <QtTest>
@@ -116,6 +119,33 @@ bool drawnAsGiven(const frm3dChart* c)
     return true;
 }
 
+// What a window shows, from the X server.
+QImage grabbed(const QWindow* window)
+{
+    return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// What the control's drawing shows as each of its frames begins (the one
+// before: it draws one when asked for and when exposed), once its drawing
+// is prepared.
+class FramesShown : public QObject {
+public:
+    explicit FramesShown(const Chart3D* chart) : m_chart(chart) { chart->drawingWindow()->installEventFilter(this); }
+    QList<QImage> shown;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if ((event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose)
+            && m_chart->surfaceDrawingPrepared())
+            shown.append(grabbed(m_chart->drawingWindow()));
+        return false;
+    }
+
+private:
+    const Chart3D* m_chart;
+};
+
 // Where the picture has anything but the chart's white background.
 QRect drawnExtent(const QImage& picture)
 {
@@ -129,6 +159,18 @@ QRect drawnExtent(const QImage& picture)
         }
     }
     return extent;
+}
+
+// The pixels in a surface's colours (blue, in a plain colouring): the axes
+// and their labels are grey.
+int surfacePixels(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            n += qBlue(image.pixel(x, y)) > qRed(image.pixel(x, y)) + 60 ? 1 : 0;
+    }
+    return n;
 }
 
 // The surface with its labels lies wholly inside the drawing (nothing cut
@@ -314,7 +356,10 @@ private slots:
     }
 
     // Started on a group, the window shows its axes and no surface until the
-    // first strategy brings its surface.
+    // first strategy brings its surface. Not while the start is busy, but once
+    // the program is idle, the renderer draws its first surface (which costs
+    // it far more than any later one) out of sight, and the window shows
+    // what it showed.
     void startedOnAGroupDrawsNoSurfaceUntilAStrategy()
     {
         test::storeSetting(QStringLiteral("StgSelectedStrategy"), QStringLiteral("T1"));
@@ -325,12 +370,66 @@ private slots:
         QVERIFY2(c->Chart3D->drawing(), "no OpenGL on the test display");
         QCOMPARE(c->windowTitle(), QStringLiteral("3D chart"));
         QCOMPARE(c->Chart3D->rowCount(), 0);
+        QWindow* drawing = c->Chart3D->drawingWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(test::isFramed(run.window()) && test::isFramed(c) && drawing->isExposed(),
+                                 test::kWindowSystemWait);
+        // QTRY_* never lets the event loop sleep: the program is never idle.
+        QVERIFY(!c->Chart3D->surfaceDrawingPrepared());
+        FramesShown frames(c->Chart3D);
+        QVERIFY(test::waitSleepingUntil([c] { return c->Chart3D->surfaceDrawingPrepared(); }, test::kWindowSystemWait));
         QCOMPARE(c->Chart3D->drawnPointCount(), 0);
-        QVERIFY(drawnExtent(c->Chart3D->renderedImage()).isValid()); // the axes are drawn
+        // The frame before, the one that prepared the drawing and the next
+        // two: none of the latter shows a surface's colour, all the axes.
+        QVERIFY(test::waitSleepingUntil([&] {
+            drawing->requestUpdate();
+            return frames.shown.size() >= 3;
+        }, test::kWindowSystemWait));
+        frames.shown.append(grabbed(drawing));
+        for (qsizetype i = 1; i < frames.shown.size(); ++i)
+            QVERIFY2(drawnExtent(frames.shown.at(i)).isValid() && surfacePixels(frames.shown.at(i)) == 0, qPrintable(QString::number(i)));
         clickNode(run.window(), QStringLiteral("T1S1"));
+        QVERIFY(surfacePixels(grabbed(drawing)) > 1000);
         QCOMPARE(c->Chart3D->drawnPointCount(), 900);
         QVERIFY(drawnAsGiven(c));
         QVERIFY(dialogs.errorReports.isEmpty());
+    }
+
+    // The control as wide as the tiled 3-D window of a 1280x720 screen, its
+    // grid labels all ones, then all zeros in the same places: the ones are
+    // drawn as dark as the zeros, not so faintly that "481.87" reads
+    // "48_.87" (half as many pixels darker than mid-grey at least).
+    void labelsDrawTheirOnesAsDarkAsTheirZeros()
+    {
+        QWidget window;
+        window.resize(638, 300);
+        auto* chart = new Chart3D(&window);
+        chart->setGeometry(window.rect());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(chart->drawingWindow(), test::kWindowSystemWait));
+        std::vector<double> values(900);
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = double(i % 30) * 10 - 100;
+        const auto drawnWith = [&](QChar digit) {
+            chart->setIsBatched(true);
+            chart->setGridSize(30, 30);
+            chart->setValues(values);
+            for (const Chart3D::Axis axis : {Chart3D::AxisX, Chart3D::AxisY}) {
+                chart->clearLabels(axis);
+                for (int i = 0; i < 30; ++i)
+                    chart->addLabel(axis, i % 6 == 0 ? QString(4, digit) : QString());
+            }
+            chart->setIsBatched(false);
+            return grabbed(chart->drawingWindow());
+        };
+        const QImage zeros = drawnWith(u'0'), ones = drawnWith(u'1');
+        int darkZeros = 0, darkOnes = 0;
+        for (int y = 0; y < zeros.height(); ++y) {
+            for (int x = 0; x < zeros.width(); ++x) {
+                darkZeros += zeros.pixel(x, y) != ones.pixel(x, y) && qGray(zeros.pixel(x, y)) < 128 ? 1 : 0;
+                darkOnes += zeros.pixel(x, y) != ones.pixel(x, y) && qGray(ones.pixel(x, y)) < 128 ? 1 : 0;
+            }
+        }
+        QVERIFY2(darkZeros > 10 && 2 * darkOnes >= darkZeros, qPrintable(QStringLiteral("%1 of %2").arg(darkOnes).arg(darkZeros)));
     }
 
     void presetsAndTheMouseTurnTheView()

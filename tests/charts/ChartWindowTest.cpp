@@ -566,6 +566,51 @@ private slots:
         }
     }
 
+    // The control resized with nothing reading it (a reader would fit it
+    // first): it chooses the ticks it draws again for its new plot by
+    // itself, as a control made at that size draws them: fewer shrunk, more
+    // grown again.
+    void aResizedControlFitsItsTicksByItself()
+    {
+        const double x[] = {0, 37.5, 75}, y[] = {-1187.25, 0, 1287.62};
+        const auto made = [&](const QSize& size) {
+            auto chart = std::make_unique<platform::Chart2D>();
+            chart->resize(size);
+            chart->setChartAreaLocation(QRect(QPoint(), size));
+            chart->setNumSeries(1);
+            chart->setNumPoints(3);
+            chart->setXValues(x);
+            chart->setValues(y, 1);
+            chart->show();
+            return chart;
+        };
+        // The numbers the scene draws, and those the control reports.
+        const auto drawn = [](const platform::Chart2D* chart) {
+            QStringList texts;
+            for (QGraphicsItem* item : chart->findChild<QGraphicsView*>(QStringLiteral("chartArea"))->scene()->items()) {
+                const auto* t = dynamic_cast<QGraphicsTextItem*>(item);
+                if (t != nullptr && t->isVisible() && t->toPlainText().contains(QRegularExpression(QStringLiteral("^-?[0-9]"))))
+                    texts.append(t->toPlainText());
+            }
+            texts.sort();
+            return texts;
+        };
+        const auto reported = [](const platform::Chart2D* chart) {
+            QStringList texts = chart->axisLabels('X') + chart->axisLabels('Y');
+            texts.sort();
+            return texts;
+        };
+        for (const auto& [from, to] : {std::pair(QSize(900, 600), QSize(240, 160)), std::pair(QSize(240, 160), QSize(900, 600))}) {
+            auto chart = made(from);
+            const QStringList wanted = reported(made(to).get());
+            QVERIFY(reported(chart.get()) != wanted);
+            QTRY_COMPARE(drawn(chart.get()), reported(chart.get()));
+            chart->resize(to);
+            chart->setChartAreaLocation(QRect(QPoint(), to));
+            QTRY_COMPARE(drawn(chart.get()), wanted);
+        }
+    }
+
     void theDrawingFeedsTheControl()
     {
         test::ScriptedDialogs dialogs;
@@ -915,10 +960,12 @@ private slots:
         platform::setOuterTwips(&host.main, QRectF(0, 0, w / 2, h));
         auto first = openChart(host, 1, fourLegs());
         const QRectF one = platform::outerTwips(first.get());
-        // Half the work area wide, unless a chart may be no narrower.
+        // Half the work area wide, unless a chart may be no narrower: then
+        // it ends at the work area's right edge, over the main window.
         const double half =
             std::max(w / 2, (first->minimumWidth() + first->frameGeometry().width() - first->width()) * tpp);
-        QVERIFY2(near(one.left(), w / 2, 2 * tpp) && near(one.top(), 0, 2 * tpp) && near(one.width(), half, 2 * tpp)
+        QVERIFY2(near(one.left(), std::min(w / 2, w - half), 2 * tpp) && near(one.top(), 0, 2 * tpp)
+                     && near(one.width(), half, 2 * tpp)
                      && near(one.height(), h / 2, 2 * tpp),
                  qPrintable(QStringLiteral("%1 %2 %3 %4").arg(one.left()).arg(one.top()).arg(one.width()).arg(one.height())));
         // Any other number (here 0, whatever chart 1 stored): a quarter in,

@@ -634,15 +634,15 @@ private slots:
         QVERIFY2(std::abs(main.width() - std::max(expected.main.width(), minimumWidth)) <= 10 * tpp,
                  text(main) + " vs " + text(expected.main));
         // The 3-D window: the lower right, ending at the work area's right
-        // and bottom edges (unless the room left is below its own minimum
-        // width), and never over the main window.
+        // and bottom edges, beside the main window, over it only where the
+        // room left is below its own minimum width.
         const double minimum3d = frm3dChart::instance()->minimumWidth() * tpp;
         QVERIFY2(std::abs(chart3d.top() - expected.chart3d.top()) <= px
-                     && (std::abs(chart3d.right() - expected.chart3d.right()) <= px
-                         || (chart3d.right() > expected.chart3d.right() && chart3d.width() <= minimum3d + 10 * tpp))
+                     && std::abs(chart3d.right() - expected.chart3d.right()) <= px
                      && std::abs(chart3d.bottom() - expected.chart3d.bottom()) <= px,
                  text(chart3d) + " vs " + text(expected.chart3d));
-        QVERIFY2(chart3d.left() >= main.right() - px, text(chart3d) + " over " + text(main));
+        QVERIFY2(chart3d.left() >= main.right() - px || chart3d.width() <= minimum3d + 10 * tpp,
+                 text(chart3d) + " over " + text(main));
         QVERIFY(dialogs.errorReports.isEmpty());
     }
 };

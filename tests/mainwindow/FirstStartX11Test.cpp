@@ -1,11 +1,15 @@
 // A new user's first start under a window manager (a private Xvfb display
-// with openbox, of the size TW_X11_SCREEN gives): the main window, framed on
-// its screen, shows every control of its bottom pane whole and apart from
-// the others on each chain tab, and the chain grids show at least eight rows;
-// its status line shows an export's and a refused quantity's texts whole; new
-// chart windows open a title bar apart. Settings written on a larger screen
-// start the same way: every window on the screen, apart, the bottom pane
-// whole, also after the main window is maximised and restored.
+// with openbox, of the size TW_X11_SCREEN gives, down to 640x480): the main,
+// the 2-D and the 3-D window each whole on the screen; the main window shows
+// every control of its bottom pane whole (each caption its text, each combo
+// box its longest entry, the stock's name shortened where it must) and apart
+// from the others on each chain tab, the legs' grid every column (the total
+// too), and the chain grids at least eight rows (or the half of the window
+// the bottom band may take); its status line shows an export's and a refused
+// quantity's texts whole; new chart windows open a title bar apart. Settings
+// written on a larger screen start the same way: every window on the screen,
+// apart, the bottom pane whole, also after the main window is maximised and
+// restored.
 
 #include "support/MainWindowControls.h"
 #include "MainWindowFixtures.h"
@@ -15,13 +19,19 @@
 #include "charts/frm3dChart.h"
 #include "charts/frmChart.h"
 #include "mainwindow/frmStrategies.h"
+#include "platform/ElidedLabel.h"
+#include "platform/Grid.h"
 #include "support/MainWindowRun.h"
 #include "support/QtTestMain.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
 #include "support/WindowSystem.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +68,45 @@ int wholeRowsShown(platform::Grid* grid)
             ++whole;
     }
     return whole;
+}
+
+// Every window shown framed and whole on the screen's work area; else the
+// ones that are not.
+QString notWhole(const QList<QWidget*>& windows, const QRect& area)
+{
+    QString off;
+    for (const QWidget* window : windows) {
+        if (!test::isFramed(window) || !area.contains(test::frameOf(window)))
+            off += window->windowTitle() + ' ' + text(test::frameOf(window)) + "; ";
+    }
+    return off;
+}
+
+// What of a control's text it does not show: a caption narrower than its
+// text (unless it shows it shortened, with an ellipsis) or lower than its
+// lines (one that wraps), a combo box whose field is narrower than its
+// longest entry.
+QString cutText(QWidget* c)
+{
+    if (auto* label = qobject_cast<QLabel*>(c)) {
+        const auto* shortened = qobject_cast<platform::ElidedLabel*>(label);
+        const bool cut = label->hasHeightForWidth()
+            ? label->heightForWidth(label->width()) > label->height()
+            : label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width()
+                && !(shortened != nullptr && shortened->elided());
+        if (cut)
+            return label->text();
+    } else if (auto* box = qobject_cast<QComboBox*>(c)) {
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        const int field =
+            box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width();
+        for (int i = 0; i < box->count(); ++i) {
+            if (box->fontMetrics().horizontalAdvance(box->itemText(i)) > field)
+                return box->itemText(i);
+        }
+    }
+    return {};
 }
 
 // The main window framed and laid out in its framed client area.
@@ -127,6 +176,8 @@ class FirstStartX11Test : public QObject {
                     QVERIFY2(inWindow(p, w).contains(inWindow(c, w)),
                              qPrintable(where + c->objectName() + " cut by " + p->objectName()));
             }
+            for (QWidget* c : std::as_const(controls))
+                QVERIFY2(cutText(c).isEmpty(), qPrintable(where + c->objectName() + " cuts \"" + cutText(c) + '"'));
             for (int i = 0; i < controls.size(); ++i) {
                 for (int j = i + 1; j < controls.size(); ++j) {
                     const QRect a = inWindow(controls[i], w), b = inWindow(controls[j], w);
@@ -134,12 +185,22 @@ class FirstStartX11Test : public QObject {
                                                           + " overlaps " + controls[j]->objectName() + " " + text(b)));
                 }
             }
+            // Eight rows, where the bottom band has room for them within the
+            // half of the window it may take at most (a window of 480 pixels
+            // or less).
             if (tab > 1) {
                 platform::Grid* grid = tab == 2 ? ui::gdCalls(w) : ui::gdPuts(w);
                 QVERIFY(grid->isVisible() && grid->Rows() >= 8);
-                QVERIFY2(wholeRowsShown(grid) >= 8, qPrintable(where + QString::number(wholeRowsShown(grid))));
+                const bool half = ui::fraExchange(w)->height() >= w->height() / 2 - 6;
+                QVERIFY2(wholeRowsShown(grid) >= 8 || half,
+                         qPrintable(where + QString::number(wholeRowsShown(grid))));
             }
         }
+        // The legs' grid shows all its columns, the total too.
+        for (platform::Grid* grid : {ui::gdParams(w), ui::gdSelected(w)})
+            QVERIFY2(grid->header()->length() <= grid->view()->viewport()->width(),
+                     qPrintable(when + grid->objectName() + QStringLiteral(" %1 wide in %2").arg(grid->header()->length())
+                                    .arg(grid->view()->viewport()->width())));
     }
 
 private slots:
@@ -157,11 +218,13 @@ private slots:
                                  test::shippedFile(QStringLiteral("SAMPLE.opt"))});
         frmStrategies* w = run.window();
         QVERIFY(QTest::qWaitForWindowExposed(w, test::kWindowSystemWait));
-        // Framed by the window manager, on the screen as a whole, and laid
-        // out in the framed client area.
+        // Framed by the window manager, each window on the screen as a whole,
+        // and the main window laid out in its framed client area.
         const QRect area = w->screen()->availableGeometry();
-        QTRY_VERIFY2_WITH_TIMEOUT(laidOutFramed(w) && area.contains(test::frameOf(w)),
-                                  qPrintable(text(test::frameOf(w)) + " on " + text(area) + ", bottom pane "
+        QCOMPARE(test::chartKeys(w), QStringList{"C0"});
+        const QList<QWidget*> windows{w, w->chartByKey(QStringLiteral("C0")), frm3dChart::instance()};
+        QTRY_VERIFY2_WITH_TIMEOUT(laidOutFramed(w) && notWhole(windows, area).isEmpty(),
+                                  qPrintable(notWhole(windows, area) + "on " + text(area) + ", bottom pane "
                                              + text(ui::fraExchange(w)->geometry())),
                                   test::kWindowSystemWait);
 
@@ -300,19 +363,14 @@ private slots:
             windows.append(w->chartByKey(key));
         // Every window framed and whole on the screen.
         const QRect area = w->screen()->availableGeometry();
-        const auto placed = [&] {
-            QString off;
-            for (QWidget* window : std::as_const(windows)) {
-                if (!test::isFramed(window) || !area.contains(test::frameOf(window)))
-                    off += window->windowTitle() + ' ' + text(test::frameOf(window)) + "; ";
-            }
-            return off;
-        };
+        const auto placed = [&] { return notWhole(windows, area); };
         QTRY_VERIFY2_WITH_TIMEOUT(placed().isEmpty() && laidOutFramed(w), qPrintable(placed() + "on " + text(area)),
                                   test::kWindowSystemWait);
         // No two at one place (corners within half a title bar), and none
         // left of (above) one it was written right of (below): the cascade
-        // keeps the written order.
+        // keeps the written order, across (down) where the windows written
+        // (960x540) fit the screen across (down); wider, each came to its
+        // left edge whatever its place.
         const QList<QPoint> written{writtenCorner("Settings", "StgLeft", "StgTop"),
                                     writtenCorner("Settings", "3dChartLeft", "3dChartTop"),
                                     writtenCorner("Settings\\CC1", "Left", "Top"),
@@ -329,8 +387,9 @@ private slots:
                                              .arg(i).arg(j).arg(a.x()).arg(a.y()).arg(b.x()).arg(b.y());
                     if (std::abs(a.x() - b.x()) <= half && std::abs(a.y() - b.y()) <= half)
                         found += pair + "at one place; ";
-                    if ((was.x() > 0 && b.x() < a.x()) || (was.x() < 0 && b.x() > a.x())
-                        || (was.y() > 0 && b.y() < a.y()) || (was.y() < 0 && b.y() > a.y()))
+                    const bool across = area.width() >= 960, down = area.height() >= 540;
+                    if ((across && ((was.x() > 0 && b.x() < a.x()) || (was.x() < 0 && b.x() > a.x())))
+                        || (down && ((was.y() > 0 && b.y() < a.y()) || (was.y() < 0 && b.y() > a.y()))))
                         found += pair + "out of the written order; ";
                 }
             }

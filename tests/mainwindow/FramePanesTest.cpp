@@ -15,6 +15,7 @@
 #include "charts/frm3dChart.h"
 #include "charts/frmChart.h"
 #include "mainwindow/frmStrategies.h"
+#include "platform/ElidedLabel.h"
 #include "platform/Grid.h"
 #include "platform/TabStrip.h"
 #include "support/MainWindowRun.h"
@@ -37,6 +38,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -152,18 +154,13 @@ private slots:
         frmStrategies* w = run.window();
         QVERIFY(w != nullptr && w->isVisible());
         const QList<QWidget*> windows{w, frm3dChart::instance(), w->chartByKey(QStringLiteral("C0"))};
+        // Whole on the screen, the offscreen one of 800 x 600 and one of
+        // 400 x 300, smaller than the windows' minimum sizes (CTest runs
+        // this test on both).
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-        // On a screen as small as the offscreen one (800 x 600) the 3-D
-        // window's minimum width does not fit beside the main window's: a
-        // window on the screen has its corner and its bottom on it and is no
-        // larger than it (under a window manager, on a larger screen, the
-        // places test asks for every window whole on the screen).
-        const auto onScreen = [&area](const QRect& r) {
-            return area.contains(r.topLeft()) && r.bottom() <= area.bottom() && r.width() <= area.width();
-        };
         for (QWidget* window : windows) {
             QVERIFY(window != nullptr);
-            QTRY_VERIFY2(onScreen(window->frameGeometry()),
+            QTRY_VERIFY2(area.contains(window->frameGeometry()),
                          qPrintable(QStringLiteral("%1 at %2,%3 %4x%5")
                                         .arg(window->objectName())
                                         .arg(window->frameGeometry().x())
@@ -317,26 +314,41 @@ private slots:
         QTRY_COMPARE(line->height(), line->heightForWidth(line->width()));
     }
 
+    void defaultColumnsAndBoxesShowTheirWholeTexts_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addRow("wide") << 1100;
+        QTest::addRow("least") << 500;
+    }
+    // Also at the window's least width, where the stock's name in the quote
+    // line gives way, shortened, its whole text in its tooltip.
     void defaultColumnsAndBoxesShowTheirWholeTexts()
     {
+        QFETCH(int, width);
         test::ScriptedDialogs dialogs;
         test::MainWindowRun run({"-S", test::shippedFile(QStringLiteral("DEFAULT.STG")), "-O",
                                  test::shippedFile(QStringLiteral("SAMPLE.opt"))});
         frmStrategies* w = run.window();
         QVERIFY(w->session().ObjStock() != nullptr);
-        w->resize(1100, 800);
-        QTRY_COMPARE(w->width(), 1100);
+        w->resize(width, 800);
+        QTRY_COMPARE(w->width(), width);
         w->ArrangeControls();
         for (platform::Grid* g : {ui::gdParams(w), ui::gdSelected(w), ui::gdCalls(w), ui::gdPuts(w)}) {
             QVERIFY2(g->Rows() > 0, qPrintable(g->objectName()));
             const QStringList cut = cutTexts(g);
             QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
         }
+        auto* name = qobject_cast<platform::ElidedLabel*>(ui::lblStockValue(w));
+        QVERIFY(name != nullptr && name->elided() == (width < 1000));
+        QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), name->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(name, &tip);
+        QTRY_COMPARE(QToolTip::text(), name->elided() ? QStringLiteral("ZYX (ZYXON SYSTEMS INC)") : QString());
         // The chain grids' last column takes the width the others leave.
         ui::tabOptionsNew(w)->setSelectedTab(2);
         QApplication::processEvents();
         QHeaderView* h = ui::gdCalls(w)->header();
-        QCOMPARE(h->length(), ui::gdCalls(w)->view()->viewport()->width());
+        if (width > 1000)
+            QCOMPARE(h->length(), ui::gdCalls(w)->view()->viewport()->width());
         // The pricing area's combo boxes show their longest entries.
         for (QComboBox* box : {ui::cmbModel(w), ui::cbCalculationMode(w), ui::cbExchange(w)}) {
             QStyleOptionComboBox opt;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -267,6 +268,37 @@ TEST(MainWindowLayout, BottomBandOfTheNeededHeightShowsTheChainPanesWhole)
     EXPECT_FALSE(R(low, "fraStock").visible);
     EXPECT_TRUE(R(low, "lblTickerStatus").visible);
     EXPECT_EQ(R(low, "lblTickerStatus").top, 1200 - 30 - 195);
+}
+
+// At the window's least width (7500 twips) the bottom pane keeps its texts
+// apart and whole: the quote line gives up the end of the stock's name before
+// the model box, which shows its longest entry, and the exchange box, whose
+// longest entry finds no room right of the lookup button, takes a row of its
+// own under the stock page's rows. Wide, both stay as they were. The status
+// line's top lies on a whole pixel.
+TEST(MainWindowLayout, ANarrowBottomPaneKeepsItsTextsApartAndWhole)
+{
+    for (const float width : {7500.0f, 12000.0f}) {
+        SCOPED_TRACE(width);
+        LayoutInput in = inputFor(width, 9000, 600);
+        in.textWidths = {{QStringLiteral("cbExchange"), 3600}, {QStringLiteral("cmbModel"), 2100}};
+        in.pixel = 15;
+        LayoutGeometry g = geometryWithBars({2000, 2000, 2000, 3000, 5000.5f});
+        g.at(QStringLiteral("lblStockValue")).width = 2550;
+        g.at(QStringLiteral("lblDateValue")).width = 1140;
+        g = settled(g, in);
+        EXPECT_EQ(R(g, "lblStockValue").width < 2550, width < 10000);
+        EXPECT_EQ(R(g, "lblDateValue").width, 1140);
+        EXPECT_LE(right(R(g, "lblDateValue")) + 60, R(g, "lblModel").left);
+        EXPECT_EQ(R(g, "cmbModel").width, 2100);
+        const ControlRect& box = R(g, "cbExchange");
+        EXPECT_EQ(box.width, 3600);
+        EXPECT_EQ(R(g, "lblExchange").left + R(g, "lblExchange").width + 60, box.left);
+        EXPECT_LE(right(box), R(g, "fraStock").width - 90);
+        EXPECT_EQ(box.top, width < 10000 ? bottom(R(g, "lblBidValue")) + 90 : 150);
+        EXPECT_GE(R(g, "lblExchange").left, width < 10000 ? 60 : right(R(g, "cmdLookup")) + 60);
+        EXPECT_EQ(std::fmod(R(g, "lblTickerStatus").top, 15.0f), 0);
+    }
 }
 
 TEST(MainWindowLayout, TabStripSizeUsesItsPlaceBeforeTheMove)

@@ -65,3 +65,17 @@ TEST(SpreadStartPlaces, WindowsPushedIntoOnePlaceCascadeInTheirOrderOnTheirScree
                   .at(1),
               corner.translated(diagonal(2)));
 }
+
+TEST(SpreadStartPlaces, WindowsAsLargeAsASmallScreenGiveUpTheRoomForTheirCascade)
+{
+    // The same written at 1920x1080, brought onto 800x600: each of the four
+    // moved gives up a step of width and height for each of them (right and
+    // bottom edges kept, no smaller than its minimum), then they cascade.
+    const QRect area(0, 0, 800, 600), top(0, 0, 800, 540), low(0, 60, 800, 540);
+    const QSize shrunk(800 - 4 * kStep, 600 - 4 * kStep);
+    EXPECT_EQ(spreadStartPlaces({{area, false}, {top, true}, {low, true}, {low, true}, {low, true}}, kStep, {area}),
+              (QList<QRect>{area, QRect(QPoint(96, 36), shrunk), QRect(QPoint(48, 48), shrunk),
+                            QRect(QPoint(72, 72), shrunk), QRect(QPoint(96, 96), shrunk)}));
+    EXPECT_EQ(spreadStartPlaces({{area, false}, {low, true, QSize(790, 100)}}, kStep, {area}).at(1),
+              QRect(10, 60, 790, 540));
+}

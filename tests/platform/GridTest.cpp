@@ -455,6 +455,41 @@ private slots:
         }
     }
 
+    // Default widths fitted to the texts: a view too narrow for them shows
+    // every column narrower, down to its texts, the colour strip (no text)
+    // as it is, and wide again as the view widens; the widths shown when the
+    // user drags a column become the columns' own.
+    void aNarrowViewShowsTheColumnsDownToTheirTexts()
+    {
+        Window w;
+        Grid& g = *w.grid;
+        addLegColumns(g); // widths 10, 70, 100, 70
+        g.setFitColumnsToText(true);
+        g.AddRow();
+        for (int c = 2; c <= 4; ++c)
+            g.CellDetails(1, c, GridValue(QStringLiteral("ab")));
+        QVERIFY(w.show());
+        QHeaderView* h = g.header();
+        const int least = 10 + g.ColumnTextWidth(2) + g.ColumnTextWidth(3) + g.ColumnTextWidth(4);
+        QVERIFY(least < 200);
+        for (const int width : {200, least - 20, 700}) {
+            w.top.resize(width, 400);
+            QTRY_COMPARE(w.top.width(), width);
+            QCOMPARE(h->sectionSize(0), 10);
+            for (int c = 2; c <= 4; ++c)
+                QVERIFY(h->sectionSize(c - 1) >= g.ColumnTextWidth(c) && h->sectionSize(c - 1) <= g.ColumnWidth(c));
+            QCOMPARE(h->length(), std::clamp(g.view()->viewport()->width(), least, 250));
+        }
+        QCOMPARE(g.ColumnWidth(3), 100);
+        w.top.resize(200, 400);
+        QTRY_VERIFY(h->sectionSize(2) < 100);
+        const int shown = h->sectionSize(2);
+        const int edge = h->sectionViewportPosition(1) + h->sectionSize(1) - 1;
+        dragHeader(h, QPoint(edge, h->height() / 2), QPoint(edge + 10, h->height() / 2));
+        QCOMPARE(g.ColumnWidth(3), shown);
+        QVERIFY(!g.FitColumnsToText());
+    }
+
     void redrawOffAnnouncesTheFillOnce()
     {
         Grid g;

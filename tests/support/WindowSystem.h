@@ -3,7 +3,10 @@
 // they wait for the window manager, and a window's frame as the window
 // manager has it.
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -33,6 +36,20 @@ inline bool isFramed(const QWidget* window)
 {
     const QWindow* handle = window->windowHandle();
     return window->isVisible() && handle != nullptr && !handle->frameMargins().isNull();
+}
+
+// Runs the event loop until `done` holds or `ms` have passed, sleeping while
+// it has nothing to do as the program's own loop does (QTRY_* never lets it
+// sleep, so what the program leaves for its idle moments never comes there).
+template <class Done>
+bool waitSleepingUntil(Done done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    QTimer look; // wakes the loop to look again
+    look.start(10);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return done();
 }
 
 } // namespace tw::test
