@@ -1,6 +1,7 @@
 #include "app/frmHelp.h"
 
 #include "app/CFormRestore.h"
+#include "platform/WindowGeometry.h"
 #include "app/HelpContents.h"
 #include "app/HelpFile.h"
 #include "app/Tools.h"
@@ -68,7 +69,8 @@ frmHelp::frmHelp() : QWidget(nullptr)
     // keeps its place.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &QWidget::close);
     setWindowTitle(QStringLiteral("Tarnwell Help"));
-    resize(960, 680);
+    // Whole on a small screen too.
+    resize(platform::sizeOnScreen(this, QSize(960, 680)));
 
     cmdBack = new QPushButton(QStringLiteral("Back"), this);
     cmdBack->setObjectName(QStringLiteral("cmdBack"));

@@ -3,6 +3,7 @@
 #include "app/CFormRestore.h"
 #include "app/SystemInfo.h"
 #include "app/Tools.h"
+#include "platform/WindowGeometry.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -68,7 +69,8 @@ frmSysInfo::frmSysInfo(QWidget* owner) : QWidget(owner, Qt::Window)
     int width = 0;
     for (const QString& line : txtInfo->toPlainText().split(QLatin1Char('\n')))
         width = qMax(width, fm.horizontalAdvance(line));
-    resize(qBound(420, width + 60, 1000), qBound(300, fm.lineSpacing() * (txtInfo->blockCount() + 2) + 60, 700));
+    resize(platform::sizeOnScreen(this, QSize(qBound(420, width + 60, 1000),
+                                              qBound(300, fm.lineSpacing() * (txtInfo->blockCount() + 2) + 60, 700))));
 }
 
 frmSysInfo::~frmSysInfo()

@@ -350,10 +350,14 @@ QRect desktopArea(const QWidget* window)
     return screen != nullptr ? screen->geometry() : QRect(0, 0, 1024, 768);
 }
 
+QSize sizeOnScreen(const QWidget* window, const QSize& wanted)
+{
+    return wanted.boundedTo(workArea(window).size().shrunkBy(frameMargins(window)));
+}
+
 void setMinimumSizeOnScreen(QWidget* window, const QSize& minimum)
 {
-    const QMargins frame = frameMargins(window);
-    window->setMinimumSize(minimum.boundedTo(workArea(window).size().shrunkBy(frame)));
+    window->setMinimumSize(sizeOnScreen(window, minimum));
 }
 
 QRect grownOnItsArea(const QRect& held, const QRect& grown, const QList<QRect>& areas)

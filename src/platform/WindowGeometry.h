@@ -40,6 +40,9 @@ QMargins frameMargins(const QWidget* window);
 // its screen leaves inside its frame: a minimum gives way on a screen too
 // small for it, and the window still fits whole.
 void setMinimumSizeOnScreen(QWidget* window, const QSize& minimum);
+// `wanted` (the inner size of a top-level window), no larger than the work
+// area of its screen leaves inside its frame, so the window fits whole.
+QSize sizeOnScreen(const QWidget* window, const QSize& wanted);
 
 // The available area of the screens (panels and task bars left out), in
 // pixels: the screen that holds most of `window`, else the primary screen.

@@ -89,6 +89,9 @@ private slots:
         QVERIFY(test::chooseFromMenuBar(w, QStringLiteral("&Help"), QStringLiteral("&Contents")));
         QPointer<frmHelp> help = frmHelp::loaded();
         QVERIFY(help != nullptr && help->isVisible());
+        // No larger than the screen (the offscreen one of 800 x 600).
+        QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().size().expandedTo(help->frameGeometry().size())
+                == QGuiApplication::primaryScreen()->availableGeometry().size());
         QCOMPARE(shownPage(help), QStringLiteral("t01.htm"));
         QCOMPARE(help->tabNavigation->currentIndex(), 0);
         QVERIFY(dialogs.openedUrls.isEmpty()); // no browser
