@@ -442,9 +442,11 @@ KeptWork writeRecoveryFiles(const UnsavedWork& work, const QStringList& folders,
             ++part.folder;
             place(part, folders, recordFolders, failed);
         }
-        if (!part.path->isEmpty() && part.record == nullptr)
+        if (!part.path->isEmpty() && part.record == nullptr) {
+            kept.unrecorded.append(*part.path);
             failed.append(QStringLiteral("%1: kept, but no folder could take its record, so no start will name it")
                               .arg(QDir::toNativeSeparators(*part.path)));
+        }
     }
     if (failures != nullptr)
         *failures += failed;
@@ -468,10 +470,7 @@ KeptWork keepUnsavedWork(const UnsavedWork& work, const QString& libraryFile)
         return kept;
     // A folder passed over is for the trace; work lost, or kept where no
     // start will name it, is told on stderr and in the error log.
-    const bool unrecorded = std::any_of(failures.begin(), failures.end(), [](const QString& f) {
-        return f.endsWith(QLatin1String("so no start will name it"));
-    });
-    if (lost.isEmpty() && !unrecorded) {
+    if (lost.isEmpty() && kept.unrecorded.isEmpty()) {
         errorHandler().WriteTrace(QStringLiteral("Kept work passed over: ") + failures.join(QStringLiteral("; ")));
         return kept;
     }
@@ -534,23 +533,29 @@ bool throwAwayKept(const KeptFile& file, QString* why)
 void sweepRecoveryFolders(const QStringList& named)
 {
     // Records of files that are gone, or that an end cut short; a record of a
-    // file the user has changed since is no record of kept work any more.
+    // file the user has changed since is no record of kept work any more. The
+    // files of the records that stay are `recorded`.
+    QStringList recorded;
     for (const Record& record : allRecords()) {
-        if (isHeld(record.file.record))
-            continue;
-        switch (stateOf(record)) {
-        case FileState::Whole:
-            break;
-        case FileState::CutShort:
-            ::unlink(encoded(record.file.path).constData());
-            removeRecord(record.file.record);
-            break;
-        case FileState::Gone:
-        case FileState::Changed:
-            if (QFileInfo(record.file.path).dir().exists())
-                removeRecord(record.file.record);
-            break;
+        bool stays = true;
+        if (!isHeld(record.file.record)) {
+            switch (stateOf(record)) {
+            case FileState::Whole:
+                break;
+            case FileState::CutShort:
+                ::unlink(encoded(record.file.path).constData());
+                stays = false;
+                break;
+            case FileState::Gone:
+            case FileState::Changed:
+                stays = !QFileInfo(record.file.path).dir().exists();
+                break;
+            }
         }
+        if (stays)
+            recorded.append(record.file.path);
+        else
+            removeRecord(record.file.record);
     }
 
     // What an earlier version kept carries no record: once, the files its
@@ -558,9 +563,6 @@ void sweepRecoveryFolders(const QStringList& named)
     const QStringList own = ownKeptFolders();
     const QString firstRecords = keptRecordFolders().constFirst();
     const bool adopt = !QFileInfo::exists(firstRecords);
-    QStringList recorded;
-    for (const Record& record : allRecords())
-        recorded.append(record.file.path);
     const auto adoptOnce = [&recorded](const QFileInfo& info) {
         if (info.isFile() && info.size() > 0 && ownedByUser(info) && !recorded.contains(info.absoluteFilePath())) {
             adoptEarlierFile(info);

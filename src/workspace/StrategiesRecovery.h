@@ -74,6 +74,8 @@ struct UnsavedWork {
 struct KeptWork {
     QString strategies;
     QString quotes;
+    // Those of them that no record folder took: no start names them.
+    QStringList unrecorded;
 };
 
 // Writes each part of `work` to a new file in the first of `folders` that
