@@ -36,9 +36,9 @@ void AnalysisSession::setDataNotSaved(bool notSaved)
     announce(m_dataNotSaved, notSaved, &AnalysisSession::dataNotSavedChanged);
 }
 
-void AnalysisSession::setDataFile(const QString& path)
+void AnalysisSession::setDataFile(const QString& path, bool own)
 {
-    if (m_keptDataFile.isEmpty() || path != m_keptDataFile)
+    if (own)
         m_ownDataFile = path;
     announce(m_dataFile, path, &AnalysisSession::dataFileChanged);
 }

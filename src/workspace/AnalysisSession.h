@@ -59,14 +59,12 @@ public:
     void setDataNotSaved(bool notSaved);
     // The option-chain file of the loaded chain (or the one asked for).
     const QString& dataFile() const { return m_dataFile; }
-    void setDataFile(const QString& path);
-    // The chain file the next start opens: the loaded one, unless that is a
-    // kept file (work an end by the system kept), never a file of the
-    // user's; then the one loaded before it.
+    // `own`: the file is one of the user's, which later starts may open (not
+    // a kept file of work an end by the system kept, nor one not read yet).
+    void setDataFile(const QString& path, bool own = true);
+    // The chain file the next start opens: the last one set as the user's
+    // own.
     const QString& ownDataFile() const { return m_ownDataFile; }
-    // The kept file a chain is being opened from (set before its dataFile),
-    // or an empty text.
-    void setKeptDataFile(const QString& path) { m_keptDataFile = path; }
     // The kept file the chain was opened from, held until its quotes are
     // saved or dropped.
     KeptHold& keptChain() { return m_keptChain; }
@@ -240,7 +238,6 @@ private:
     bool m_dataNotSaved = false;
     QString m_dataFile;
     QString m_ownDataFile;
-    QString m_keptDataFile;
     KeptHold m_keptChain;
     KeptHold m_keptLibrary;
 

@@ -150,18 +150,21 @@ bool ChainPane::dropUnsavedDownload(Procedure& proc)
     return answer == Msg::Yes;
 }
 
-bool ChainPane::loadChainFile(Procedure& proc, const QString& file, const QString& kept)
+bool ChainPane::loadChainFile(Procedure& proc, const QString& file, bool kept)
 {
     const QString previous = session().dataFile();
     const auto before = session().ObjStock();
     bool loaded = false;
     TW_STEP_OR(proc, false, {
-        session().setKeptDataFile(kept);
-        session().setDataFile(file);
+        // The file later starts open changes only once a file of the user's
+        // was read.
+        session().setDataFile(file, false);
         LoadOptionFromFile();
         loaded = session().ObjStock() != before;
         if (!loaded)
-            session().setDataFile(previous); // nothing was loaded: the current file stays
+            session().setDataFile(previous, false); // nothing was loaded: the current file stays
+        else if (!kept)
+            session().setDataFile(file);
     });
     // The file the user chose could not be read: the user is told why.
     if (!m_loadFailure.isEmpty())
@@ -174,7 +177,7 @@ bool ChainPane::openKeptChain(const KeptFile& kept)
     Procedure proc("frmStrategies", "openKeptChain");
     if (!commitOpenEditors(proc) || !dropUnsavedDownload(proc))
         return false;
-    if (!loadChainFile(proc, kept.path, kept.path))
+    if (!loadChainFile(proc, kept.path, true))
         return false;
     // Downloaded quotes not saved yet, as they were when they were kept.
     TW_STEP_OR(proc, false, {
@@ -208,7 +211,7 @@ void ChainPane::LoadOptionDialog()
         return;
     KeptFile kept;
     const bool isKept = isKeptFile(file, &kept);
-    if (!loadChainFile(proc, file, isKept ? kept.path : QString()))
+    if (!loadChainFile(proc, file, isKept))
         return;
     // What was not saved is dropped, as the user agreed: the chain is the
     // file's (a kept file's quotes are still not saved).
@@ -252,7 +255,6 @@ void ChainPane::SaveOptionDialog()
     TW_STEP(proc, {
         if (session().keptChain().isKept()) {
             session().keptChain().dispose();
-            session().setKeptDataFile(QString());
             session().setDataFile(file);
         }
     });

@@ -147,10 +147,9 @@ private:
     // Whether the loaded chain may be replaced: no download unsaved, or the
     // user agreed to drop it.
     bool dropUnsavedDownload(Procedure& proc);
-    // Loads the chain file `file` (`kept`: the kept file it is, else empty);
-    // false, with the user told why, when it could not be read (nothing
-    // changed then).
-    bool loadChainFile(Procedure& proc, const QString& file, const QString& kept);
+    // Loads the chain file `file` (`kept`: a kept file); false, with the user
+    // told why, when it could not be read (nothing changed then).
+    bool loadChainFile(Procedure& proc, const QString& file, bool kept);
 
     // What a text of the status line is about.
     enum class StatusKind {

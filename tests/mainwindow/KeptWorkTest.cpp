@@ -113,6 +113,15 @@ private slots:
             QCOMPARE(ui::lblTickerStatus(w)->text(), QStringLiteral(" Loaded from ") + kept.quotes);
             // A later start in the meantime does not name what this one holds.
             QVERIFY(keptFiles().isEmpty());
+            // A file that cannot be read, loaded in its place, changes nothing:
+            // the chain is still the kept one, never the one later starts open.
+            const QString junk = m_files.dir.filePath(QStringLiteral("junk.opt"));
+            QVERIFY(touch(junk));
+            dialogs.messageAnswers = {Msg::Yes};
+            dialogs.fileAnswers = {ScriptedDialogs::chosen({junk})};
+            QVERIFY(test::chooseFromMenuBar(w, QStringLiteral("&File"), QStringLiteral("Load options from file")));
+            QCOMPARE(w->session().dataFile(), kept.quotes);
+            QCOMPARE(w->session().ownDataFile(), m_files.opt);
 
             // Saved under the user's names: the kept files go.
             dialogs.fileAnswers = {ScriptedDialogs::chosen({savedChain}), ScriptedDialogs::chosen({savedLibrary})};
