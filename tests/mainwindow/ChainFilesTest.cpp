@@ -135,14 +135,8 @@ private slots:
         appSettings().SaveSetting(QStringLiteral("Volatility"), QStringLiteral("ABC"), QStringLiteral("33"));
         w->session().setDataNotSaved(true);
 
-        // A download not saved goes only when the user agrees (No, the
-        // default, keeps it and asks for no file).
-        ui::chain(w)->cmdLoad_Click();
-        QCOMPARE(m_dialogs->messages.size(), 1);
-        QCOMPARE(m_dialogs->messages.first().text, QStringLiteral("Downloaded data is not saved.\r\nLoad anyway?"));
-        QCOMPARE(m_dialogs->messages.first().style, Msg::YesNo | Msg::Question | Msg::DefaultButton2);
-        QVERIFY(m_dialogs->fileQuestions.isEmpty());
-        m_dialogs->messages.clear();
+        // A download not saved goes only when the user agrees (the question
+        // itself is the download suite's).
         m_dialogs->messageAnswers.push_back(Msg::Yes);
         m_dialogs->fileAnswers.push_back(ScriptedDialogs::chosen({path}));
         ui::chain(w)->cmdLoad_Click();

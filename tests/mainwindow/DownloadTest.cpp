@@ -223,6 +223,7 @@ private slots:
         QCOMPARE(m_dialogs->messages.size(), 1);
         QCOMPARE(m_dialogs->messages.first().text, QStringLiteral("Downloaded data is not saved.\r\nLoad anyway?"));
         QCOMPARE(m_dialogs->messages.first().title, QStringLiteral("Option downloader"));
+        QCOMPARE(m_dialogs->messages.first().style, Msg::YesNo | Msg::Question | Msg::DefaultButton2);
         QVERIFY(m_dialogs->fileQuestions.isEmpty());
         QCOMPARE(w->session().ObjStock()->Code(), QStringLiteral("ZYX (ZYXON SYSTEMS INC)"));
 
