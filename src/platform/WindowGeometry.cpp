@@ -88,11 +88,14 @@ void listenForFrames();
 // again with the real frame, unless the window has been resized meanwhile.
 // It waits for the frame as long as the window manager takes (a busy machine
 // may take seconds): nothing but the frame ends the wait, and the window
-// system's own notices of a frame wake it.
+// system's own notices of a frame wake it. A slow window manager answers
+// the sizes asked one after another, so a framed window may still report a
+// size asked before the last one: that is no resize of anyone's, and the
+// wait goes on until the last size asked comes back.
 class PendingOuterPlace : public QObject {
 public:
     PendingOuterPlace(QWidget* window, const QRect& outer, const QSize& applied)
-        : QObject(window), m_outer(outer), m_applied(applied)
+        : QObject(window), m_outer(outer), m_applied(applied), m_earlier{window->size()}
     {
         window->installEventFilter(this);
         listenForFrames();
@@ -101,6 +104,7 @@ public:
     }
     void setPlace(const QRect& outer, const QSize& applied)
     {
+        m_earlier.append(m_applied);
         m_outer = outer;
         m_applied = applied;
     }
@@ -145,6 +149,9 @@ private:
         auto* window = static_cast<QWidget*>(parent());
         if (m_done || !isFramed(window))
             return;
+        if (windowStateCode(window) == StateNormal && window->size() != m_applied
+            && m_earlier.contains(window->size()))
+            return;
         // With its real frame a window at its minimum size may be larger
         // than the place: it stays whole on the screen that held the place,
         // and its minimum gives way where that screen is smaller still.
@@ -163,6 +170,9 @@ private:
 
     QRect m_outer;
     QSize m_applied;
+    // The window's size when the wait began and every size asked before
+    // the last one.
+    QList<QSize> m_earlier;
     bool m_queued = false;
     bool m_done = false;
 };
