@@ -92,6 +92,7 @@ public:
     // there is no file (nothing held); EWOULDBLOCK when another held it all
     // that time; else the system's error number.
     int take(const QString& path, std::chrono::milliseconds wait, bool create = false);
+    bool held() const { return m_fd >= 0; }
     void release();
 
 private:

@@ -67,6 +67,13 @@ QByteArray digest(const QByteArray& bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
 }
 
+// The `n`th name tried for a file in `folder`: "<base><suffix>", then
+// "<base> (2)<suffix>" and on.
+QString numberedPath(const QString& folder, const QString& base, int n, const QString& suffix)
+{
+    return QDir(folder).filePath(base + (n == 1 ? QString() : QStringLiteral(" (%1)").arg(n)) + suffix);
+}
+
 // ---- Records ------------------------------------------------------------
 
 struct Record {
@@ -221,8 +228,7 @@ bool placeRecord(Part& part, const QString& path, const QStringList& recordFolde
         if (!prepareFolder(folder))
             continue;
         for (int n = 1; n < 1000; ++n) {
-            const QString recordPath =
-                QDir(folder).filePath(name + (n == 1 ? QString() : QStringLiteral(" (%1)").arg(n)) + kRecordSuffix);
+            const QString recordPath = numberedPath(folder, name, n, kRecordSuffix);
             auto record = std::make_unique<platform::NewFile>();
             const int error = record->create(recordPath, bytes, 0600);
             if (error == 0) {
@@ -251,8 +257,7 @@ bool place(Part& part, const QStringList& folders, const QStringList& recordFold
             // the user's eyes only.
             const unsigned mode = QFileInfo(folder).permissions().testFlag(QFileDevice::WriteOther) ? 0600 : 0666;
             for (int n = 1; n < 1000 && why.isEmpty(); ++n) {
-                const QString path = QDir(folder).filePath(part.base + (n == 1 ? QString() : QStringLiteral(" (%1)").arg(n))
-                                                           + part.suffix);
+                const QString path = numberedPath(folder, part.base, n, part.suffix);
                 if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
                     continue;
                 part.recordFolder = 0;
@@ -613,29 +618,16 @@ void sweepRecoveryFolders(const QStringList& named)
     }
 }
 
-KeptHold::~KeptHold()
-{
-    release();
-}
-
 bool KeptHold::take(const KeptFile& file)
 {
     release();
     m_file = file;
-    const int fd = ::open(encoded(file.record).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return false;
-    }
-    m_fd = fd;
-    return true;
+    return m_lock.take(file.record, std::chrono::milliseconds(0)) == 0;
 }
 
 void KeptHold::dispose()
 {
-    if (m_fd >= 0) {
+    if (m_lock.held()) {
         ::unlink(encoded(m_file.path).constData());
         removeRecord(m_file.record);
     }
@@ -644,7 +636,7 @@ void KeptHold::dispose()
 
 void KeptHold::replaceWith(const KeptFile* file)
 {
-    if (file != nullptr && m_fd >= 0 && file->path == m_file.path)
+    if (file != nullptr && m_lock.held() && file->path == m_file.path)
         return;
     dispose();
     if (file != nullptr)
@@ -653,9 +645,7 @@ void KeptHold::replaceWith(const KeptFile* file)
 
 void KeptHold::release()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
+    m_lock.release();
     m_file = KeptFile();
 }
 

@@ -28,6 +28,8 @@
 // record go. One held by a running program is not named by another start;
 // one whose program ended without any of those (a crash) is named again.
 
+#include "platform/FileWrite.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -131,11 +133,6 @@ void sweepRecoveryFolders(const QStringList& named = {});
 // (release: named again at the next start).
 class KeptHold {
 public:
-    KeptHold() = default;
-    ~KeptHold();
-    KeptHold(const KeptHold&) = delete;
-    KeptHold& operator=(const KeptHold&) = delete;
-
     // Takes `file` (releasing any held before). False when another program
     // holds it: it is still kept work, but this one will not dispose of it.
     bool take(const KeptFile& file);
@@ -154,7 +151,7 @@ public:
 
 private:
     KeptFile m_file;
-    int m_fd = -1;
+    platform::FileLock m_lock; // on the record
 };
 
 // What the start's list says of `file` ("Changed strategies, kept on
