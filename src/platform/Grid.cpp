@@ -308,8 +308,8 @@ void Grid::setColumnHeader(int col, const QString& text)
     checkColumn(col);
     m_model->columns[static_cast<std::size_t>(col - 1)].header = text;
     m_model->columnHeaderChanged(col - 1);
-    if (m_fitToText)
-        widenTo(col - 1, headerTextWidth(col - 1));
+    if (m_fitToText && widenTo(col - 1, headerTextWidth(col - 1)))
+        fitColumnsToView();
 }
 
 QString Grid::ColumnHeader(const QString& key) const

@@ -275,7 +275,10 @@ private:
     int headerTextWidth(int col0) const;
     void fitAllColumns();
     void fitCell(int row0, int col0);
-    void widenTo(int col0, int width);
+    // Widens the column to `width` when it is narrower (true then); the
+    // columns are then to be fitted to the view (fitColumnsToView), once
+    // for all that were widened together.
+    bool widenTo(int col0, int width);
     // The columns shown in the view's width, as setFitColumnsToText says.
     void fitColumnsToView();
     int fillColumn0() const;

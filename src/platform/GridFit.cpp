@@ -94,20 +94,21 @@ void Grid::fitCell(int row0, int col0)
     if (col.visible && !col.rowText) {
         const int width = cellTextWidth(row0, col0);
         col.textWidth = qMax(col.textWidth, width);
-        widenTo(col0, width);
+        if (widenTo(col0, width))
+            fitColumnsToView();
     }
 }
 
-void Grid::widenTo(int col0, int width)
+bool Grid::widenTo(int col0, int width)
 {
     GridColumn& c = m_model->columns[static_cast<std::size_t>(col0)];
     if (width <= c.width)
-        return;
+        return false;
     c.width = width;
     if (c.visible)
         header()->resizeSection(col0, width);
-    fitColumnsToView();
     fillLastColumn();
+    return true;
 }
 
 void Grid::fitColumnsToView()
