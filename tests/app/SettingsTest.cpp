@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include "platform/FileWrite.h"
 #include "support/ChildProcess.h"
 #include "support/ErrorOf.h"
 #include "support/FileSizeLimit.h"
@@ -390,39 +389,6 @@ TEST_F(Settings, RelativeXdgFoldersCountAsUnset)
         << qPrintable(folders.join(u' '));
 }
 
-// The lock is the system's: a program killed while it held it (its lock file
-// left empty) keeps no writer out; one that keeps it all the while makes the
-// settings of the run unkept.
-TEST_F(Settings, AKilledHolderLeavesNoLockAndALiveOneKeepsTheWriterOut)
-{
-    test::ScriptedDialogs dialogs;
-    const QString sec = QStringLiteral("Settings");
-    ASSERT_TRUE(QDir().mkpath(RegistryStore::folder()));
-    const QByteArray lock = QFile::encodeName(RegistryStore().filePath() + QStringLiteral(".lock"));
-    const auto hold = [&lock] { // as a writer does
-        const int fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        return fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? fd : -1;
-    };
-    test::ChildProcess killed([&hold](test::ChildProcess& self) { // holds it, says so and waits to be killed
-        if (hold() >= 0 && self.say("held"))
-            ::pause();
-        return 1;
-    });
-    ASSERT_EQ(killed.hear(), "held");
-    killed.kill();
-    s.SaveSetting(sec, QStringLiteral("Model"), 1);
-    EXPECT_EQ(settingInt(s, sec, QStringLiteral("Model"), 0), 1);
-    EXPECT_TRUE(dialogs.messages.isEmpty());
-
-    const int holder = hold(); // here, through an open of its own
-    s.SaveSetting(sec, QStringLiteral("Model"), 2);
-    ::close(holder);
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("Another program keeps the settings file locked")))
-        << qPrintable(dialogs.messages[0].text);
-    EXPECT_EQ(settingInt(s, sec, QStringLiteral("Model"), 0), 1);
-}
-
 namespace {
 
 const QString kKey = QStringLiteral("Software\\Myrtova\\Tarnwell\\Settings");
@@ -454,14 +420,33 @@ TEST_F(Settings, TwoProgramsWritingAtOnceKeepEveryValue)
     EXPECT_EQ(RegistryStore().valueNames(kKey).value_or(QStringList()).size(), 400);
 }
 
-// A writer waits its turn while another holds the lock: a second after it
-// began (of the five it may wait) it has not given up, and it writes once
-// the other lets go.
-TEST_F(Settings, AWriterWaitsSecondsForItsTurn)
+// The lock is the system's: a program killed while it held it (its lock file
+// left empty) keeps no writer out. A live holder makes a writer wait its
+// turn: a second after it began (of the five it may wait) it has not given
+// up, and it writes once the other lets go; one that keeps it all the while
+// makes the settings of the run unkept.
+TEST_F(Settings, AKilledHolderLeavesNoLockAndALiveOneKeepsTheWriterWaitingOrOut)
 {
+    test::ScriptedDialogs dialogs;
+    const QString sec = QStringLiteral("Settings");
     ASSERT_TRUE(QDir().mkpath(RegistryStore::folder()));
-    platform::FileLock other;
-    ASSERT_EQ(other.take(RegistryStore().filePath() + QStringLiteral(".lock"), std::chrono::milliseconds(0), true), 0);
+    const QByteArray lock = QFile::encodeName(RegistryStore().filePath() + QStringLiteral(".lock"));
+    const auto hold = [&lock] { // as a writer does
+        const int fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        return fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? fd : -1;
+    };
+    test::ChildProcess killed([&hold](test::ChildProcess& self) { // holds it, says so and waits to be killed
+        if (hold() >= 0 && self.say("held"))
+            ::pause();
+        return 1;
+    });
+    ASSERT_EQ(killed.hear(), "held");
+    killed.kill();
+    s.SaveSetting(sec, QStringLiteral("Model"), 1);
+    EXPECT_EQ(settingInt(s, sec, QStringLiteral("Model"), 0), 1);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    int holder = hold(); // here, through an open of its own
     int ended[2];
     ASSERT_EQ(::pipe(ended), 0);
     bool written = false;
@@ -471,11 +456,19 @@ TEST_F(Settings, AWriterWaitsSecondsForItsTurn)
     });
     pollfd end{ended[0], POLLIN, 0};
     EXPECT_EQ(::poll(&end, 1, 1000), 0) << "the writer gave up while the lock was held";
-    other.release();
+    ::close(holder);
     writing.join();
     ::close(ended[0]);
     EXPECT_TRUE(written);
-    EXPECT_EQ(settingInt(s, QStringLiteral("Settings"), QStringLiteral("Model"), 0), 2);
+    EXPECT_EQ(settingInt(s, sec, QStringLiteral("Model"), 0), 2);
+
+    holder = hold();
+    s.SaveSetting(sec, QStringLiteral("Model"), 3);
+    ::close(holder);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("Another program keeps the settings file locked")))
+        << qPrintable(dialogs.messages[0].text);
+    EXPECT_EQ(settingInt(s, sec, QStringLiteral("Model"), 0), 2);
 }
 
 // A read while another program replaces the file sees the settings, old or

@@ -214,8 +214,7 @@ private slots:
     {
         test::environment().clearSettings();
         test::ScriptedDialogs dialogs;
-        test::MainWindowRun run({"-S", test::shippedFile(QStringLiteral("DEFAULT.STG")), "-O",
-                                 test::shippedFile(QStringLiteral("SAMPLE.opt"))});
+        test::MainWindowRun run(test::shippedLibraryAndChain());
         frmStrategies* w = run.window();
         QVERIFY(QTest::qWaitForWindowExposed(w, test::kWindowSystemWait));
         // Framed by the window manager, each window on the screen as a whole,
@@ -240,8 +239,7 @@ private slots:
     {
         test::environment().clearSettings();
         test::ScriptedDialogs dialogs;
-        test::MainWindowRun run({"-S", test::shippedFile(QStringLiteral("DEFAULT.STG")), "-O",
-                                 test::shippedFile(QStringLiteral("SAMPLE.opt"))});
+        test::MainWindowRun run(test::shippedLibraryAndChain());
         frmStrategies* w = run.window();
         QTRY_VERIFY_WITH_TIMEOUT(laidOutFramed(w), test::kWindowSystemWait);
         // The user works in the main window (the chart windows came up after it).
@@ -353,8 +351,7 @@ private slots:
         test::environment().clearSettings();
         storeWrittenAt1920x1080();
         test::ScriptedDialogs dialogs;
-        test::MainWindowRun run({"-S", test::shippedFile(QStringLiteral("DEFAULT.STG")), "-O",
-                                 test::shippedFile(QStringLiteral("SAMPLE.opt"))});
+        test::MainWindowRun run(test::shippedLibraryAndChain());
         frmStrategies* w = run.window();
         QVERIFY(QTest::qWaitForWindowExposed(w, test::kWindowSystemWait));
         QCOMPARE(test::chartKeys(w), (QStringList{"C0", "C1", "C2"}));

@@ -326,8 +326,7 @@ private slots:
     {
         QFETCH(int, width);
         test::ScriptedDialogs dialogs;
-        test::MainWindowRun run({"-S", test::shippedFile(QStringLiteral("DEFAULT.STG")), "-O",
-                                 test::shippedFile(QStringLiteral("SAMPLE.opt"))});
+        test::MainWindowRun run(test::shippedLibraryAndChain());
         frmStrategies* w = run.window();
         QVERIFY(w->session().ObjStock() != nullptr);
         w->resize(width, 800);

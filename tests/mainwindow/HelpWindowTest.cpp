@@ -167,8 +167,7 @@ private slots:
         const QString total = QRegularExpression(QStringLiteral("opens at ([0-9]+\\.[0-9]+) debit")).match(text).captured(1);
 
         test::ScriptedDialogs dialogs;
-        test::MainWindowRun run({"-S", test::shippedFile(QStringLiteral("DEFAULT.STG")), "-O",
-                                 test::shippedFile(QStringLiteral("SAMPLE.opt"))});
+        test::MainWindowRun run(test::shippedLibraryAndChain());
         frmStrategies* w = run.window();
         const auto nodes = ui::tvStrategies(w)->findItems(strategy, Qt::MatchExactly | Qt::MatchRecursive);
         QCOMPARE(nodes.size(), 1);
@@ -234,8 +233,7 @@ private slots:
                 named.append(it.next().captured(1));
         }
         test::ScriptedDialogs dialogs;
-        test::MainWindowRun run({"-S", test::shippedFile(QStringLiteral("DEFAULT.STG")), "-O",
-                                 test::shippedFile(QStringLiteral("SAMPLE.opt"))});
+        test::MainWindowRun run(test::shippedLibraryAndChain());
         frmStrategies* w = run.window();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));

@@ -32,12 +32,6 @@ namespace {
 
 using Made = ScriptedDialogs::KeptChoiceMade;
 
-bool touch(const QString& path)
-{
-    QFile f(path);
-    return QDir().mkpath(QFileInfo(path).path()) && f.open(QIODevice::WriteOnly);
-}
-
 } // namespace
 
 class KeptWorkTest : public QObject {
@@ -80,7 +74,7 @@ private slots:
         // start; a file of the user's named alike, in the home folder, stays.
         const QString leftover = recoveryFolder() + QStringLiteral("/.tarnwell-save-AbC123");
         const QString users = m_home.filePath(QStringLiteral(".tarnwell-save-abc123"));
-        QVERIFY(touch(leftover) && touch(users));
+        QVERIFY(test::writeFile(leftover) && test::writeFile(users));
         const QString savedChain = m_files.dir.filePath(QStringLiteral("MSFT kept.opt"));
         const QString savedLibrary = m_files.dir.filePath(QStringLiteral("kept.stg"));
         {
@@ -116,7 +110,7 @@ private slots:
             // A file that cannot be read, loaded in its place, changes nothing:
             // the chain is still the kept one, never the one later starts open.
             const QString junk = m_files.dir.filePath(QStringLiteral("junk.opt"));
-            QVERIFY(touch(junk));
+            QVERIFY(test::writeFile(junk));
             dialogs.messageAnswers = {Msg::Yes};
             dialogs.fileAnswers = {ScriptedDialogs::chosen({junk})};
             QVERIFY(test::chooseFromMenuBar(w, QStringLiteral("&File"), QStringLiteral("Load options from file")));

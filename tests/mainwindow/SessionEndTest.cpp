@@ -24,6 +24,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/MainWindowControls.h"
 #include "support/MainWindowRun.h"
+#include "support/QtTestMain.h"
 #include "support/RenameWatch.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
@@ -151,7 +152,7 @@ using test::bytesOf;
 bool startProgram(QProcess& program, const QString& mode, const test::SampleFiles& files, const QByteArray& awaited,
                   QByteArray& said, const QString& stg = {})
 {
-    return test::startChildProgram(program, {QStringLiteral("--program"), mode, stg.isEmpty() ? files.stg : stg, files.opt},
+    return test::startChildProgram(program, {mode, stg.isEmpty() ? files.stg : stg, files.opt},
                                    awaited, said);
 }
 
@@ -228,11 +229,7 @@ private slots:
         QVERIFY(watch.active());
 
         // A second signal while the first is handled writes nothing twice.
-        ::kill(static_cast<pid_t>(program.processId()), signal);
-        ::kill(static_cast<pid_t>(program.processId()), signal);
-        QVERIFY2(program.waitForFinished(60000), "the program did not end");
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 0);
+        QVERIFY2(test::endChildProgram(program, signal, 2, said), said.constData());
 
         // The settings replaced in one write; the recovery files, whole from
         // the start, need no copy renamed over them.
@@ -306,10 +303,7 @@ private slots:
         program.setProcessEnvironment(env);
         QByteArray said;
         QVERIFY2(startProgram(program, QStringLiteral("unwritable"), m_files, "edited", said), said.constData());
-        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-        QVERIFY2(program.waitForFinished(60000), "the program did not end");
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 0);
+        QVERIFY2(test::endChildProgram(program, SIGTERM, 1, said), said.constData());
 
         const QDir library(m_files.dir.path());
         const QStringList kept = library.entryList({QStringLiteral("Unsaved strategies *.stg")}, QDir::Files);
@@ -376,21 +370,9 @@ private slots:
         QCOMPARE(said.count("message: "), 1);
         QVERIFY2(said.contains("cannot be written: the file would be larger than the system allows."), said.constData());
         QCOMPARE(bytesOf(library), before);
-        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-        QVERIFY2(program.waitForFinished(60000), "the program did not end");
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 0);
+        QVERIFY2(test::endChildProgram(program, SIGTERM, 1, said), said.constData());
     }
 };
 
-int main(int argc, char** argv)
-{
-    if (argc > 1 && qstrcmp(argv[1], "--program") == 0)
-        return runProgram(argc, argv);
-    test::installEnvironment();
-    TwApplication app(argc, argv);
-    SessionEndTest tc;
-    return QTest::qExec(&tc, argc, argv);
-}
-
+TW_QTEST_MAIN_WITH_CHILD(SessionEndTest, runProgram)
 #include "SessionEndTest.moc"

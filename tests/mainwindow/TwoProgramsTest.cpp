@@ -16,6 +16,7 @@
 #include "support/FileSystemCalls.h"
 #include "support/MainWindowControls.h"
 #include "support/MainWindowRun.h"
+#include "support/QtTestMain.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
 #include "workspace/LibraryEdits.h"
@@ -136,12 +137,11 @@ private slots:
         m_dialogs->messageAnswers = {Msg::No};
         QProcess other;
         QByteArray said;
-        QVERIFY2(test::startChildProgram(other, {"--program", m_files.stg, m_files.opt}, "syncing", said), said.constData());
+        QVERIFY2(test::startChildProgram(other, {m_files.stg, m_files.opt}, "syncing", said), said.constData());
         QCOMPARE(save(), QStringList{changedElsewhereQuestion(m_files.stg)});
         QVERIFY2(test::waitUntilSaid(other, "saved", said), said.constData());
         QVERIFY(readStrategiesFile(m_files.stg)->Item(1)->Strategies()->Item(1)->Description().contains(kTyped));
-        ::kill(static_cast<pid_t>(other.processId()), SIGTERM);
-        QVERIFY(other.waitForFinished(60000));
+        QVERIFY2(test::endChildProgram(other, SIGTERM, 1, said), said.constData());
     }
 
     // Yes writes over the change it was asked about: one made while the
@@ -172,14 +172,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    if (argc > 1 && qstrcmp(argv[1], "--program") == 0)
-        return runProgram(argc, argv);
-    test::installEnvironment();
-    TwApplication app(argc, argv);
-    TwoProgramsTest tc;
-    return QTest::qExec(&tc, argc, argv);
-}
-
+TW_QTEST_MAIN_WITH_CHILD(TwoProgramsTest, runProgram)
 #include "TwoProgramsTest.moc"

@@ -18,6 +18,7 @@
 using namespace tw::platform;
 using tw::test::FsCall;
 using tw::test::inodeOf;
+using tw::test::writeFile;
 
 namespace {
 
@@ -50,12 +51,6 @@ QStringList savesIn(const QDir& folder)
     return folder.entryList({QStringLiteral(".tarnwell-save-*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
 }
 
-bool makeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 // A save killed midway leaves its partial copy; the next save into the folder
 // takes it away, but never the copy of a save still running in another
 // process, nor anything that merely looks like a copy.
@@ -75,7 +70,7 @@ TEST(FileWrite, OnlyPartialCopiesOfSavesThatNoLongerRunAreRemoved)
     const QStringList kept = {QStringLiteral(".tarnwell-save-notes.txt"), QStringLiteral(".tarnwell-save-ab12"),
                               QStringLiteral(".workbook-Abc123")};
     for (const QString& name : kept + QStringList{QStringLiteral(".tarnwell-save-Left01")})
-        ASSERT_TRUE(makeFile(folder.filePath(name), "x"));
+        ASSERT_TRUE(writeFile(folder.filePath(name), "x"));
     ASSERT_TRUE(folder.mkdir(QStringLiteral(".tarnwell-save-Dir123")));
     ASSERT_TRUE(QFile::link(folder.filePath(kept.first()), folder.filePath(QStringLiteral(".tarnwell-save-Lnk123"))));
 
@@ -100,7 +95,7 @@ TEST(FileWrite, ANewFileIsNamedWholeOrNotAtAllAndNeverOverAnother)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Unsaved strategies.stg"));
-    ASSERT_TRUE(makeFile(path, "older"));
+    ASSERT_TRUE(writeFile(path, "older"));
     EXPECT_EQ(NewFile().create(path, "newer", 0666), EEXIST);
     ASSERT_TRUE(QFile::remove(path));
     {
@@ -155,7 +150,7 @@ TEST(FileWrite, AFailingStepLeavesWhatWasThereAndTellsWhy)
     const QDir folder(dir.path());
     const QString path = folder.filePath(QStringLiteral("library.stg"));
     const QString made = folder.filePath(QStringLiteral("Unsaved strategies.stg"));
-    ASSERT_TRUE(makeFile(path, "old"));
+    ASSERT_TRUE(writeFile(path, "old"));
     for (const FsCall step : {FsCall::SyncFile, FsCall::Chmod, FsCall::Rename, FsCall::SyncFolder}) {
         tw::test::FileSystemCalls calls;
         calls.fail(step, EIO);
@@ -193,7 +188,7 @@ TEST(FileWrite, ALeftoverThatCannotBeAdoptedIsToldAndKept)
     const QString folder = QDir(dir.path()).canonicalPath();
     const QString empty = folder + QStringLiteral("/Unsaved strategies.stg");
     const QString copy = folder + QStringLiteral("/.tarnwell-save-Kept01");
-    ASSERT_TRUE(makeFile(empty, "") && makeFile(copy, "kept work"));
+    ASSERT_TRUE(writeFile(empty, "") && writeFile(copy, "kept work"));
     const auto accept = [](const QByteArray& bytes) { return bytes == "kept work"; };
     {
         tw::test::FileSystemCalls calls;
@@ -220,7 +215,7 @@ TEST(FileWrite, ALockIsHeldOnlyOnTheFileThePathNames)
     const QString path = QDir(dir.path()).filePath(QStringLiteral("library.stg"));
     FileLock first;
     EXPECT_EQ(first.take(path, std::chrono::milliseconds(0)), ENOENT);
-    ASSERT_TRUE(makeFile(path, "old"));
+    ASSERT_TRUE(writeFile(path, "old"));
     ASSERT_EQ(first.take(path, std::chrono::milliseconds(0)), 0);
     // Between the second's open of the old file and its lock, the first's
     // save renames its copy over it, the next save locks the new file, and
@@ -280,7 +275,7 @@ TEST(FileWrite, AReadOnlyFileIsNotSavedOver)
         GTEST_SKIP() << "running as root with no user \"nobody\" to drop to, and root writes any file";
     const QString folder = dir.filePath(QStringLiteral("shared"));
     const QString path = folder + QStringLiteral("/library.stg");
-    ASSERT_TRUE(QDir().mkpath(folder) && makeFile(path, "kept"));
+    ASSERT_TRUE(QDir().mkpath(folder) && writeFile(path, "kept"));
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     // 0: refused in the right words, 1: written, 2: refused otherwise.
     const auto trySave = [&] {

@@ -50,6 +50,12 @@ QString shippedFile(const QString& name)
     return QDir(programFolder()).filePath(name);
 }
 
+QStringList shippedLibraryAndChain()
+{
+    return {QStringLiteral("-S"), shippedFile(QStringLiteral("DEFAULT.STG")), QStringLiteral("-O"),
+            shippedFile(QStringLiteral("SAMPLE.opt"))};
+}
+
 QPoint treeNodeCentre(frmStrategies* window, const QString& key)
 {
     QTreeWidgetItem* node = ui::library(window)->nodeByKey(key);

@@ -37,6 +37,8 @@ private:
 
 // The path of a file shipped in data/ (next to the test programs' build).
 QString shippedFile(const QString& name);
+// The arguments that start the program on the shipped library and chain.
+QStringList shippedLibraryAndChain();
 
 // The middle of the tree node with that key, its group opened and the node
 // scrolled into view, in the tree's viewport; (-1, -1) for no such node or

@@ -14,3 +14,16 @@
         TestClass tc;                                                                                                  \
         return QTest::qExec(&tc, argc, argv);                                                                          \
     }
+
+// The same for a suite whose test program is also its child program
+// (support/ChildProgram.h): "--program" first runs `childMain` in its place.
+#define TW_QTEST_MAIN_WITH_CHILD(TestClass, childMain)                                                                 \
+    int main(int argc, char** argv)                                                                                    \
+    {                                                                                                                  \
+        if (argc > 1 && qstrcmp(argv[1], "--program") == 0)                                                            \
+            return childMain(argc, argv);                                                                              \
+        tw::test::installEnvironment();                                                                                \
+        tw::TwApplication app(argc, argv);                                                                             \
+        TestClass tc;                                                                                                  \
+        return QTest::qExec(&tc, argc, argv);                                                                          \
+    }

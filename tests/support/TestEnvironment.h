@@ -28,6 +28,9 @@ private:
 
 // The whole content of the file at `path`; empty when it cannot be read.
 QByteArray bytesOf(const QString& path);
+// Writes `bytes` (none: an empty file) to the file at `path`, making its
+// folder first; false when it could not.
+bool writeFile(const QString& path, const QByteArray& bytes = {});
 
 // The environment of the running test program (created by the test mains).
 TestEnvironment& environment();

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 using namespace tw;
+using test::writeFile;
 
 namespace {
 
@@ -39,13 +40,6 @@ bool block(const QString& folder)
     QDir(folder).removeRecursively();
     QFile f(folder);
     return f.open(QIODevice::WriteOnly);
-}
-
-bool write(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 // Texts as GoogleTest shows them.
@@ -168,7 +162,7 @@ TEST_F(Recovery, TheFilesAreNamedByDateAndTimeNeverWriteOverAnotherAndAreKnownBy
     const QString mine = m_home.filePath(QStringLiteral("Unsaved strategies mine.stg"));
     ASSERT_TRUE(QFile::copy(first, mine));
     EXPECT_FALSE(isKeptFile(mine));
-    ASSERT_TRUE(write(second, strategiesToBytes(StrategyTypeCollection())));
+    ASSERT_TRUE(writeFile(second, strategiesToBytes(StrategyTypeCollection())));
     EXPECT_FALSE(isKeptFile(second));
     EXPECT_EQ(paths(keptFiles()), text({first, both.strategies, both.quotes}));
 }
@@ -285,15 +279,15 @@ TEST_F(Recovery, AStartSweepsOnlyWhatTheProgramMadeInItsOwnFoldersAndAdoptsAnEar
     for (const QString& folder : {config, m_folders.at(1), state, m_home.path(), QDir::tempPath()}) {
         for (const char* name : {"Unsaved strategies 2026-05-01 10-00-00.stg", "Unsaved quotes 2026-05-01 10-00-00 ZYX.opt",
                                  ".tarnwell-save-AbC123"})
-            ASSERT_TRUE(write(folder + u'/' + QLatin1String(name), {}));
+            ASSERT_TRUE(writeFile(folder + u'/' + QLatin1String(name), {}));
     }
-    ASSERT_TRUE(write(state + "/.tarnwell-save-AbC123", whole));
+    ASSERT_TRUE(writeFile(state + "/.tarnwell-save-AbC123", whole));
     const QString earlier = config + "/Unsaved quotes 2026-04-01 10-00-00 BRK_B.opt";
     const QString named = m_home.filePath(QStringLiteral("Unsaved strategies 2026-04-01 10-00-00.stg"));
-    ASSERT_TRUE(write(earlier, m_quotes.fileBytes()) && write(named, whole));
+    ASSERT_TRUE(writeFile(earlier, m_quotes.fileBytes()) && writeFile(named, whole));
     // A record whose file is gone, and one an end cut short in its file.
     const KeptWork cut = writeRecoveryFiles(m_work, {config}, nullptr, m_when, {state + "/kept"});
-    ASSERT_TRUE(QFile::remove(cut.quotes) && write(cut.strategies, {}));
+    ASSERT_TRUE(QFile::remove(cut.quotes) && writeFile(cut.strategies, {}));
 
     {
         // The copy that cannot take the name: both it and the empty file
@@ -321,7 +315,7 @@ TEST_F(Recovery, AStartSweepsOnlyWhatTheProgramMadeInItsOwnFoldersAndAdoptsAnEar
 
     // Once only: what the user names so later is the user's own.
     const QString later = config + "/Unsaved strategies 2026-06-01 10-00-00.stg";
-    ASSERT_TRUE(write(later, whole));
+    ASSERT_TRUE(writeFile(later, whole));
     sweepRecoveryFolders({});
     EXPECT_EQ(keptFiles().size(), 3);
 }
