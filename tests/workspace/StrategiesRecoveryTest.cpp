@@ -124,8 +124,9 @@ TEST_F(Recovery, TheFilesAreNamedByDateAndTimeNeverWriteOverAnotherAndAreKnownBy
     // an installed program) is never tried.
     QTemporaryDir others;
     const QString othersFolder = ::geteuid() == 0 ? others.path() : QStringLiteral("/");
-    if (::geteuid() == 0)
+    if (::geteuid() == 0) {
         ASSERT_EQ(::chown(QFile::encodeName(others.path()).constData(), 65534, 65534), 0);
+    }
     EXPECT_EQ(recoveryFolders(othersFolder + QStringLiteral("/mine.stg")), m_folders);
 
     const UnsavedWork strategies{m_types.get(), nullptr, {}};
