@@ -2,8 +2,8 @@
 // How the program ends when the system ends it rather than the user: on
 // SIGTERM or SIGHUP (a shutdown, a logout, kill) and on the session
 // manager's request to commit its data, the main window writes everything
-// File > Exit writes and keeps the strategies not saved in a recovery file,
-// asking nothing; then every event loop is left (a modal question, a
+// File > Exit writes and keeps the work not saved in files of their own
+// (kept work), asking nothing; then every event loop is left (a modal question, a
 // download's wait, the main loop), and the program ends. Should anything
 // hold it after that, it is ended a few seconds later all the same.
 

@@ -2,7 +2,7 @@
 // work, the chart windows, then the window's own place. Closing it ends the
 // program. An end by the system (a signal, the session manager) writes the
 // same without the question, and keeps unsaved strategies and a downloaded
-// chain not saved in recovery files first.
+// chain not saved in files of their own first (kept work).
 
 #include "mainwindow/frmStrategies.h"
 
@@ -21,7 +21,7 @@
 #include "workspace/ParameterRules.h"
 #include "workspace/PricingPane.h"
 #include "workspace/StrategyLibraryPane.h"
-#include "workspace/StrategiesRecovery.h"
+#include "workspace/KeptWork.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -130,14 +130,10 @@ bool frmStrategies::Form_QueryUnload()
             cancel = dialogs().messageBox(question, Msg::YesNo | Msg::Question, title) != Msg::Yes;
         });
         // The system may have ended the program while the question was open:
-        // then all is written already.
+        // then all is written already. The work the user leaves is gone from
+        // memory only: kept files it came from stay for the next start.
         if (cancel || m_sessionEnded)
             return true;
-        // The user leaves the unsaved work: kept files it came from go too.
-        TW_STEP_OR(proc, cancel, {
-            m_session->keptLibrary().dispose();
-            m_session->keptChain().dispose();
-        });
     }
     TW_STEP_OR(proc, cancel, saveChartWindows());
     TW_STEP_OR(proc, cancel, closeChartWindows());
@@ -180,23 +176,7 @@ void frmStrategies::endSession()
     // The unsaved strategies and downloaded quotes first, before any window
     // is unloaded: an end cut short soon after the request (a session
     // manager that does not wait) still finds them kept.
-    KeptWork kept;
-    TW_STEP(proc, {
-        UnsavedWork work;
-        if (m_session->strategiesChanged())
-            work.strategies = m_session->library().get();
-        if (m_session->dataNotSaved() && m_session->ObjStock() != nullptr) {
-            work.quotes = &m_session->quoteLines();
-            work.ticker = tickerOfCode(m_session->ObjStock()->Code());
-        }
-        if (work.strategies != nullptr || work.quotes != nullptr)
-            kept = keepUnsavedWork(work, m_session->libraryFile());
-        // A kept file this work came from is replaced by the new one.
-        if (!kept.strategies.isEmpty())
-            m_session->keptLibrary().dispose();
-        if (!kept.quotes.isEmpty())
-            m_session->keptChain().dispose();
-    });
+    TW_STEP(proc, m_session->keepUnsavedWork());
     // Then the settings, in one write of the file, done before this returns
     // even when a batch around it (an exit waiting for its question) holds
     // them.
@@ -207,12 +187,16 @@ void frmStrategies::endSession()
     TW_STEP(proc, Form_Unload());
 }
 
-void frmStrategies::announceRecoveredStrategies()
+void frmStrategies::announceKeptWork()
 {
     CAppSettings& s = appSettings();
     const QString namedStrategies = settingText(s, kSettings, kRecoveredStrategies, QString());
     const QString namedQuotes = settingText(s, kSettings, kRecoveredQuotes, QString());
-    sweepRecoveryFolders({namedStrategies, namedQuotes});
+    // Kept files whose records lie beside them are looked for in the folders
+    // of the libraries this start knows too.
+    const QStringList libraries{settingText(s, kSettings, QStringLiteral("StrategyTypesFile"), QString()),
+                                m_session->libraryFile()};
+    sweepKeptFolders({namedStrategies, namedQuotes}, libraries);
     {
         SettingsBatch earlier(s);
         for (const QString& key : {kRecoveredStrategies, kRecoveredQuotes, kRecoveredStrategiesSeen}) {
@@ -220,15 +204,15 @@ void frmStrategies::announceRecoveredStrategies()
                 s.DeleteSetting(kSettings, key);
         }
     }
-    const QList<KeptFile> files = keptFiles();
+    const QList<KeptFile> files = keptFiles(libraries);
     if (files.isEmpty())
         return;
     QList<KeptWorkEntry> entries;
     for (const KeptFile& file : files)
         entries.append({keptFileTitle(file), QDir::toNativeSeparators(file.path)});
-    dialogs().keptWork(keptWorkText(), entries, [this, &files](int index, KeptChoice choice) {
+    dialogs().keptWork(keptWorkText(files), entries, [this, &files](int index, KeptChoice choice) {
         bool done = false;
-        shielded("frmStrategies.announceRecoveredStrategies", [&] { done = settleKeptFile(files.at(index), choice); });
+        shielded("frmStrategies.announceKeptWork", [&] { done = settleKeptFile(files.at(index), choice); });
         return done;
     });
 }
@@ -249,9 +233,7 @@ bool frmStrategies::settleKeptFile(const KeptFile& file, KeptChoice choice)
     QString why;
     if (throwAwayKept(file, &why))
         return true;
-    dialogs().messageBox(QStringLiteral("\"%1\" cannot be deleted: %2.")
-                             .arg(QDir::toNativeSeparators(file.path), why),
-                         Msg::OkOnly | Msg::Critical, appTitle());
+    dialogs().messageBox(why, Msg::OkOnly | Msg::Exclamation, appTitle());
     return false;
 }
 

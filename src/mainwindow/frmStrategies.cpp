@@ -153,7 +153,10 @@ void frmStrategies::Form_Load()
             }
         }
     });
-    TW_STEP(proc, m_session->setDataNotSaved(false));
+    // The chain of a file of the user's is the one later starts open; a kept
+    // file named on the command line holds quotes not yet saved.
+    TW_STEP(proc, m_session->setDataNotSaved(m_session->workReadFrom(KeptFile::Quotes, m_session->dataFile())
+                                             && m_session->ObjStock() != nullptr));
     TW_STEP(proc, TileWindows());
     TW_STEP(proc, {
         if (m_session->libraryFile().isEmpty())
@@ -203,7 +206,7 @@ void frmStrategies::Form_Load()
             showWithoutKeyboard(frm3dChart::instance());
     });
     TW_STEP(proc, m_pricing->cbCalculationMode_Click());
-    TW_STEP(proc, announceRecoveredStrategies());
+    TW_STEP(proc, announceKeptWork());
 }
 
 void frmStrategies::restoreGeometry()

@@ -74,8 +74,8 @@ public:
     bool Form_QueryUnload();
     void Form_Unload();
     // The system ends the program (a signal, the session manager): writes
-    // everything a confirmed exit writes, and the strategies not saved to a
-    // recovery file beside the settings, asking nothing from here on. Only
+    // everything a confirmed exit writes, and keeps the work not saved in
+    // files of their own (kept work), asking nothing from here on. Only
     // the first call does anything; the windows stay until the window is
     // closed, which then writes nothing more.
     void endSession();
@@ -177,7 +177,7 @@ private:
     void closeChartWindows();
     // Lists the work ends by the system kept that is not dealt with yet,
     // each kept file with its choices (open it, later, throw it away).
-    void announceRecoveredStrategies();
+    void announceKeptWork();
     // Carries out the user's choice for a kept file; false when it was not
     // done (a question answered No, a file that could not be opened).
     bool settleKeptFile(const KeptFile& file, KeptChoice choice);

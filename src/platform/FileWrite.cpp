@@ -488,7 +488,7 @@ void NewFile::close()
     m_fd = -1;
 }
 
-int NewFile::create(const QString& path, const QByteArray& bytes, unsigned mode)
+int NewFile::create(const QString& path, const QByteArray& bytes, unsigned mode, bool hold)
 {
     close();
     const QFileInfo info(path);
@@ -496,6 +496,10 @@ int NewFile::create(const QString& path, const QByteArray& bytes, unsigned mode)
     // An unnamed file in the folder, linked to its name once it is whole.
     int fd = ::open(QFile::encodeName(info.absolutePath()).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd >= 0) {
+        // Held before it has its name (best effort: a file system without
+        // locks holds nothing).
+        if (hold)
+            ::flock(fd, LOCK_EX | LOCK_NB);
         int error = writeAll(fd, bytes.constData(), bytes.size());
         if (error == 0) {
             const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
@@ -522,6 +526,10 @@ int NewFile::create(const QString& path, const QByteArray& bytes, unsigned mode)
     fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0)
         return errno;
+    // Held before the bytes go in (a file system without locks holds
+    // nothing, and the file is written all the same).
+    if (hold)
+        ::flock(fd, LOCK_EX | LOCK_NB);
     if (const int error = writeAll(fd, bytes.constData(), bytes.size()); error != 0) {
         ::unlink(name.constData());
         ::close(fd);

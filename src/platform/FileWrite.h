@@ -177,8 +177,11 @@ public:
 
     // Makes `path` with `bytes` and the permissions `mode` (less the umask).
     // 0, EEXIST when the name is taken (nothing changed), or the system's
-    // error number (no file left).
-    int create(const QString& path, const QByteArray& bytes, unsigned mode);
+    // error number (no file left). With `hold`, the file is held (an
+    // exclusive lock on it) from before it has its name until sync() or the
+    // end of the object, so a reader that respects the lock never meets it
+    // unfinished.
+    int create(const QString& path, const QByteArray& bytes, unsigned mode, bool hold = false);
     // Syncs the file and its folder. On a failure (the data or the name
     // could not go to the disk) the file is removed: its bytes cannot be
     // trusted. 0 or the system's error number.

@@ -4,6 +4,7 @@
 #include "model/OptionsCollection.h"
 #include "model/StrategyTemplates.h"
 #include "model/stock.h"
+#include "workspace/ParameterRules.h"
 
 #include <QScopeGuard>
 
@@ -36,11 +37,49 @@ void AnalysisSession::setDataNotSaved(bool notSaved)
     announce(m_dataNotSaved, notSaved, &AnalysisSession::dataNotSavedChanged);
 }
 
-void AnalysisSession::setDataFile(const QString& path, bool own)
+void AnalysisSession::setDataFile(const QString& path)
 {
-    if (own)
-        m_ownDataFile = path;
     announce(m_dataFile, path, &AnalysisSession::dataFileChanged);
+}
+
+// ---------------------------------------------------------------------------
+// Where the work came from
+
+bool AnalysisSession::workReadFrom(KeptFile::Kind kind, const QString& path)
+{
+    const bool kept = m_kept.readFrom(kind, path);
+    if (kind == KeptFile::Quotes && !kept)
+        m_ownDataFile = path;
+    return kept;
+}
+
+void AnalysisSession::workSavedTo(KeptFile::Kind kind, const QString& path)
+{
+    const bool kept = m_kept.isOpen(kind);
+    m_kept.savedTo(kind, path);
+    if (kind == KeptFile::Quotes && kept) {
+        m_ownDataFile = path;
+        setDataFile(path);
+    }
+}
+
+void AnalysisSession::workDropped(KeptFile::Kind kind)
+{
+    m_kept.dropped(kind);
+}
+
+KeptPaths AnalysisSession::keepUnsavedWork()
+{
+    UnsavedWork work;
+    if (m_strategiesChanged) {
+        work.strategies = m_library.get();
+        work.library = m_libraryFile;
+    }
+    if (m_dataNotSaved && m_stock != nullptr) {
+        work.quotes = &m_quoteLines;
+        work.ticker = tickerOfCode(m_stock->Code());
+    }
+    return m_kept.keepAtEnd(work, m_libraryFile);
 }
 
 // ---------------------------------------------------------------------------

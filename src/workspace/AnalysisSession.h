@@ -15,7 +15,7 @@
 #include "marketdata/QuoteTable.h"
 #include "model/Evaluation.h"
 #include "model/LegsArray.h"
-#include "workspace/StrategiesRecovery.h"
+#include "workspace/KeptWork.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -59,15 +59,10 @@ public:
     void setDataNotSaved(bool notSaved);
     // The option-chain file of the loaded chain (or the one asked for).
     const QString& dataFile() const { return m_dataFile; }
-    // `own`: the file is one of the user's, which later starts may open (not
-    // a kept file of work an end by the system kept, nor one not read yet).
-    void setDataFile(const QString& path, bool own = true);
-    // The chain file the next start opens: the last one set as the user's
-    // own.
+    void setDataFile(const QString& path);
+    // The chain file the next start opens: the last file of the user's the
+    // chain was read from (never a kept file), or a kept chain was saved to.
     const QString& ownDataFile() const { return m_ownDataFile; }
-    // The kept file the chain was opened from, held until its quotes are
-    // saved or dropped.
-    KeptHold& keptChain() { return m_keptChain; }
 
     // ---- The strategy library ----------------------------------------------
     const std::shared_ptr<StrategyTypeCollection>& library() const { return m_library; }
@@ -81,13 +76,30 @@ public:
     // nothing of its content yet.
     void setLibraryFile(const QString& path, const QByteArray& stamp = {});
     const QByteArray& libraryFileStamp() const { return m_libraryFileStamp; }
-    // The kept file the library was opened from, held until its strategies
-    // are saved or dropped; the library's file is then never the one the next
-    // start opens, and Save asks where.
-    KeptHold& keptLibrary() { return m_keptLibrary; }
     // The library has changes that are not saved.
     bool strategiesChanged() const { return m_strategiesChanged; }
     void setStrategiesChanged(bool changed);
+
+    // ---- Where the work came from: files of the user's, or kept work -------
+    // The work of `kind` (the library, the chain) now in memory was read from
+    // `path`. A kept file (work an end by the system kept) is work not yet
+    // saved: never the file the next start opens, and Save asks where. Any
+    // other file is the user's, and a chain read from it is the one later
+    // starts open. True when `path` is kept work.
+    bool workReadFrom(KeptFile::Kind kind, const QString& path);
+    // The work of `kind` was saved to `path`, a file of the user's: a kept
+    // file it came from has done its work, and a kept chain so saved has that
+    // file as its own, which later starts open.
+    void workSavedTo(KeptFile::Kind kind, const QString& path);
+    // The work of `kind` left memory unsaved (replaced by a download): a kept
+    // file it came from stays, named at the next start.
+    void workDropped(KeptFile::Kind kind);
+    // Whether the work of `kind` comes from a kept file and is not saved.
+    bool isKeptWork(KeptFile::Kind kind) const { return m_kept.isOpen(kind); }
+    // The end by the system: keeps the changed strategies and the downloaded
+    // quotes not saved in files of their own (not what a kept file open here
+    // still holds as it is).
+    KeptPaths keepUnsavedWork();
 
     // ---- The selected node of the strategy tree ----------------------------
     // A group node carries its group, a strategy node its strategy; an empty
@@ -238,8 +250,7 @@ private:
     bool m_dataNotSaved = false;
     QString m_dataFile;
     QString m_ownDataFile;
-    KeptHold m_keptChain;
-    KeptHold m_keptLibrary;
+    KeptWork m_kept;
 
     std::shared_ptr<StrategyTypeCollection> m_library;
     QString m_libraryFile;

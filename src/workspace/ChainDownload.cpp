@@ -127,7 +127,7 @@ void ChainPane::takeDownloadedAnswer(const QString& ticker)
             TW_STEP(proc, session().setDataNotSaved(true));
             // A kept chain opened before is no longer the chain: it stays
             // kept work, named again at the next start.
-            TW_STEP(proc, session().keptChain().release());
+            TW_STEP(proc, session().workDropped(KeptFile::Quotes));
             return;
         }
         // Taken by its form, but no quote table: as refused.

@@ -150,21 +150,17 @@ bool ChainPane::dropUnsavedDownload(Procedure& proc)
     return answer == Msg::Yes;
 }
 
-bool ChainPane::loadChainFile(Procedure& proc, const QString& file, bool kept)
+bool ChainPane::loadChainFile(Procedure& proc, const QString& file)
 {
     const QString previous = session().dataFile();
     const auto before = session().ObjStock();
     bool loaded = false;
     TW_STEP_OR(proc, false, {
-        // The file later starts open changes only once a file of the user's
-        // was read.
-        session().setDataFile(file, false);
+        session().setDataFile(file);
         LoadOptionFromFile();
         loaded = session().ObjStock() != before;
         if (!loaded)
-            session().setDataFile(previous, false); // nothing was loaded: the current file stays
-        else if (!kept)
-            session().setDataFile(file);
+            session().setDataFile(previous); // nothing was loaded: the current file stays
     });
     // The file the user chose could not be read: the user is told why.
     if (!m_loadFailure.isEmpty())
@@ -177,13 +173,10 @@ bool ChainPane::openKeptChain(const KeptFile& kept)
     Procedure proc("frmStrategies", "openKeptChain");
     if (!commitOpenEditors(proc) || !dropUnsavedDownload(proc))
         return false;
-    if (!loadChainFile(proc, kept.path, true))
+    if (!loadChainFile(proc, kept.path))
         return false;
     // Downloaded quotes not saved yet, as they were when they were kept.
-    TW_STEP_OR(proc, false, {
-        session().keptChain().replaceWith(&kept);
-        session().setDataNotSaved(true);
-    });
+    TW_STEP_OR(proc, false, session().setDataNotSaved(session().workReadFrom(KeptFile::Quotes, kept.path)));
     return true;
 }
 
@@ -209,16 +202,12 @@ void ChainPane::LoadOptionDialog()
     });
     if (file.isEmpty())
         return;
-    KeptFile kept;
-    const bool isKept = isKeptFile(file, &kept);
-    if (!loadChainFile(proc, file, isKept))
+    if (!loadChainFile(proc, file))
         return;
     // What was not saved is dropped, as the user agreed: the chain is the
-    // file's (a kept file's quotes are still not saved).
-    TW_STEP(proc, {
-        session().keptChain().replaceWith(isKept ? &kept : nullptr);
-        session().setDataNotSaved(isKept);
-    });
+    // file's, which later starts open (a kept file's quotes are still not
+    // saved, and never the chain later starts open).
+    TW_STEP(proc, session().setDataNotSaved(session().workReadFrom(KeptFile::Quotes, file)));
 }
 
 void ChainPane::SaveOptionDialog()
@@ -252,12 +241,7 @@ void ChainPane::SaveOptionDialog()
     TW_STEP(proc, session().setDataNotSaved(false));
     // Quotes opened from a kept file now have a file of the user's, which
     // later starts open; the kept file has done its work.
-    TW_STEP(proc, {
-        if (session().keptChain().isKept()) {
-            session().keptChain().dispose();
-            session().setDataFile(file);
-        }
-    });
+    TW_STEP(proc, session().workSavedTo(KeptFile::Quotes, file));
     TW_STEP(proc, showStatus(QStringLiteral(" Saved to ") + file, StatusKind::Chain));
 }
 

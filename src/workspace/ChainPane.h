@@ -147,9 +147,9 @@ private:
     // Whether the loaded chain may be replaced: no download unsaved, or the
     // user agreed to drop it.
     bool dropUnsavedDownload(Procedure& proc);
-    // Loads the chain file `file` (`kept`: a kept file); false, with the user
-    // told why, when it could not be read (nothing changed then).
-    bool loadChainFile(Procedure& proc, const QString& file, bool kept);
+    // Loads the chain file `file`; false, with the user told why, when it
+    // could not be read (nothing changed then).
+    bool loadChainFile(Procedure& proc, const QString& file);
 
     // What a text of the status line is about.
     enum class StatusKind {

@@ -21,8 +21,9 @@
 // A kept file (strategies an end by the system kept, known by the record it
 // made of them) is opened as strategies not yet saved: never the file the next
 // start opens, and Save asks where to keep them, starting in the folder of the
-// user's own last file. Once they are saved there, or dropped by the user, the
-// kept file goes.
+// user's own last file. Once they are saved there the kept file goes (saved
+// onto the kept file itself, that file is the user's); dropped unsaved, it
+// stays for the next start.
 
 #include "workspace/StrategyLibraryPane.h"
 
@@ -36,7 +37,7 @@
 #include "model/StrategiesFile.h"
 #include "model/StrategyTemplates.h"
 #include "workspace/LibraryEdits.h"
-#include "workspace/StrategiesRecovery.h"
+#include "workspace/KeptWork.h"
 
 #include <QFileInfo>
 
@@ -99,12 +100,11 @@ bool StrategyLibraryPane::openStrategiesFile(const QString& path, QString& messa
     if (!readFile([&] { loaded = readStrategiesFile(path, &stamp); }, StrategiesCommand::Load, path, message))
         return false;
     const bool shipped = sameFile(path, shippedLibrary());
-    KeptFile kept;
-    const bool isKept = isKeptFile(path, &kept);
+    bool isKept = false;
     TW_STEP_OR(proc, false, {
-        // Unsaved strategies are replaced only once the user agreed: a kept
-        // file they came from goes with them.
-        session().keptLibrary().replaceWith(isKept ? &kept : nullptr);
+        // Unsaved strategies are replaced only once the user agreed; a kept
+        // file they came from stays kept work.
+        isKept = session().workReadFrom(KeptFile::Strategies, path);
         session().setLibrary(loaded);
         session().setLibraryFile(shipped ? QString() : absolutePath(path), stamp);
     });
@@ -216,7 +216,7 @@ void StrategyLibraryPane::AppendStrategyFromFile(const QString& path)
     TW_STEP(proc, UpdateTreeView());
     // The appended file never becomes the current one (an untitled library,
     // or kept strategies, leave the setting alone).
-    if (!session().libraryFile().isEmpty() && !session().keptLibrary().isKept())
+    if (!session().libraryFile().isEmpty() && !session().isKeptWork(KeptFile::Strategies))
         TW_STEP(proc, rememberLibraryFile(session().libraryFile()));
     TW_STEP(proc, session().setStrategiesChanged(true));
 }
@@ -272,7 +272,7 @@ void StrategyLibraryPane::SaveStrategies()
     if (!commitOpenEditors(proc))
         return;
     const QString file = session().libraryFile();
-    if (file.isEmpty() || session().keptLibrary().isKept()) {
+    if (file.isEmpty() || session().isKeptWork(KeptFile::Strategies)) {
         TW_STEP(proc, SaveStrategiesAs());
         return;
     }
@@ -293,13 +293,13 @@ void StrategyLibraryPane::SaveStrategiesAs()
         return;
     QString chosen;
     // An untitled library is offered the name of the user's own file that
-    // could not be read at the start; recovered strategies the folder of the
+    // could not be read at the start; kept strategies the folder of the
     // user's own last file, without a name.
     const QString current = session().libraryFile();
-    const bool recovered = session().keptLibrary().isKept();
-    const QString offered = current.isEmpty() ? m_unreadableFile : recovered ? QString() : current;
+    const bool kept = session().isKeptWork(KeptFile::Strategies);
+    const QString offered = current.isEmpty() ? m_unreadableFile : kept ? QString() : current;
     TW_STEP(proc, chosen = chooseStrategiesFile(QStringLiteral("Save strategies to"), offered, false, true,
-                                                recovered ? ownLibraryFolder() : QString()));
+                                                kept ? ownLibraryFolder() : QString()));
     if (chosen.isEmpty())
         return;
     QByteArray written;
@@ -308,7 +308,7 @@ void StrategyLibraryPane::SaveStrategiesAs()
         return;
     // The saved file is the current one, and the one the next start opens;
     // a kept file the strategies came from has done its work.
-    TW_STEP(proc, session().keptLibrary().dispose());
+    TW_STEP(proc, session().workSavedTo(KeptFile::Strategies, chosen));
     TW_STEP(proc, session().setLibraryFile(absolutePath(chosen), written));
     TW_STEP(proc, session().setStrategiesChanged(false));
     TW_STEP(proc, rememberLibraryFile(chosen));

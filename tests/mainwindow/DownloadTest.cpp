@@ -12,6 +12,7 @@
 #include "MainWindowFixtures.h"
 
 #include "QuoteServer.h"
+#include "workspace/KeptWork.h"
 #include "app/CAppSettings.h"
 #include "app/Tools.h"
 #include "app/Convert.h"
@@ -233,6 +234,27 @@ private slots:
         QVERIFY(!w->session().dataNotSaved());
         QVERIFY(m_run->close());
         QCOMPARE(m_dialogs->messages.size(), 2);
+    }
+
+    // Quotes an end by the system kept, loaded by their path, then replaced
+    // by a download: the kept file is no longer the chain's, and saving the
+    // download leaves it kept work.
+    void aKeptChainReplacedByADownloadStaysKept()
+    {
+        frmStrategies* w = m_run->window();
+        const marketdata::QuoteLines quotes = marketdata::readOptionChainFile(m_dir.filePath(QStringLiteral("ZYX.opt")));
+        const QString kept = keepUnsavedWork({nullptr, QString(), &quotes, QStringLiteral("ZYX")}, QString()).quotes;
+        m_dialogs->fileAnswers.push_back(ScriptedDialogs::chosen({kept}));
+        QVERIFY(test::chooseFromMenuBar(w, QStringLiteral("&File"), QStringLiteral("Load options from file")));
+        QVERIFY(w->session().dataNotSaved());
+        typeTicker(w, QStringLiteral("zyx"));
+        QTest::mouseClick(ui::cmdDownload(w), Qt::LeftButton);
+        m_dialogs->fileAnswers.push_back(ScriptedDialogs::chosen({m_dir.filePath(QStringLiteral("downloaded.opt"))}));
+        QTest::mouseClick(ui::cmdSave(w), Qt::LeftButton);
+        QVERIFY(!w->session().dataNotSaved());
+        KeptFile found;
+        QVERIFY(findKeptFile(kept, &found));
+        QVERIFY(throwAwayKept(found)); // as the user may
     }
 
     void cancelFromTheButtonOrTheProgressWindowKeepsTheChain()

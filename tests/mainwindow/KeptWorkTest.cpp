@@ -1,10 +1,11 @@
 // The way back to work an end by the system kept: the start lists every kept
 // file that is not dealt with, and its choices open a file at once (the
 // strategies as the library's unsaved strategies, the quotes as the chain),
-// leave it for the next start, or throw it away after a question. Kept work
-// saved under the user's name, or dropped at Exit, goes; a kept chain is
-// never the chain later starts open. The start sweeps only the program's own
-// folders.
+// leave it for the next start, or throw it away after a question. A kept file
+// goes only when the user throws it away or saves its work to a file of the
+// user's; saved onto itself it is the user's file; work dropped unsaved (a
+// load, Exit anyway) leaves it for the next start. A kept chain is never the
+// chain later starts open. The start sweeps only the program's own folders.
 #include "MainWindowFixtures.h"
 #include "app/Dialogs.h"
 #include "app/Tools.h"
@@ -18,7 +19,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
 #include "workspace/AnalysisSession.h"
-#include "workspace/StrategiesRecovery.h"
+#include "workspace/KeptWork.h"
 
 #include <QDir>
 #include <QLabel>
@@ -27,12 +28,6 @@
 
 using namespace tw;
 using test::ScriptedDialogs;
-
-namespace {
-
-using Made = ScriptedDialogs::KeptChoiceMade;
-
-} // namespace
 
 class KeptWorkTest : public QObject {
     Q_OBJECT
@@ -43,12 +38,21 @@ class KeptWorkTest : public QObject {
 
     // Strategies (the sample library with a group more) and the quotes of
     // the sample chain, kept as an end by the system keeps them.
-    KeptWork keep()
+    KeptPaths keep(const QString& group = QStringLiteral("Kept group"), const QDateTime& when = QDateTime::currentDateTime())
     {
         auto edited = readStrategiesFile(m_files.stg);
-        edited->Add(QStringLiteral("Kept group"), QString());
+        edited->Add(group, QString());
         const marketdata::QuoteLines quotes = marketdata::readOptionChainFile(m_files.opt);
-        return keepUnsavedWork({edited.get(), &quotes, QStringLiteral("MSFT")}, m_files.stg);
+        return writeKeptFiles({edited.get(), m_files.stg, &quotes, QStringLiteral("MSFT")}, keptFolders(m_files.stg),
+                              nullptr, when);
+    }
+    static bool hasRecord(const QString& path) { return findKeptFile(path); }
+    QStringList listed(const ScriptedDialogs& dialogs, int list = 0)
+    {
+        QStringList paths;
+        for (const KeptWorkEntry& entry : dialogs.keptWorkLists.value(list))
+            paths.append(entry.path);
+        return paths;
     }
 
 private slots:
@@ -69,10 +73,10 @@ private slots:
 
     void openFromTheListThenSaveUnderTheUsersNamesAndLaterStartsOpenThose()
     {
-        const KeptWork kept = keep();
+        const KeptPaths kept = keep();
         // What killed programs left in the program's own folder goes at the
         // start; a file of the user's named alike, in the home folder, stays.
-        const QString leftover = recoveryFolder() + QStringLiteral("/.tarnwell-save-AbC123");
+        const QString leftover = keptFolder() + QStringLiteral("/.tarnwell-save-AbC123");
         const QString users = m_home.filePath(QStringLiteral(".tarnwell-save-abc123"));
         QVERIFY(test::writeFile(leftover) && test::writeFile(users));
         const QString savedChain = m_files.dir.filePath(QStringLiteral("MSFT kept.opt"));
@@ -86,10 +90,9 @@ private slots:
             frmStrategies* w = run.window();
             QCOMPARE(dialogs.keptWorkLists.size(), 1);
             const QList<KeptWorkEntry>& list = dialogs.keptWorkLists.first();
-            QCOMPARE(list.size(), 2);
-            QCOMPARE(list.at(0).path, kept.strategies);
-            QVERIFY(list.at(0).title.startsWith(QLatin1String("Changed strategies, kept on ")));
-            QCOMPARE(list.at(1).path, kept.quotes);
+            QCOMPARE(listed(dialogs), (QStringList{kept.strategies, kept.quotes}));
+            QVERIFY(list.at(0).title.startsWith(QLatin1String("Changed strategies of ")
+                                                + QFileInfo(m_files.stg).fileName() + QLatin1String(", kept on ")));
             QVERIFY(list.at(1).title.startsWith(QLatin1String("Downloaded quotes of MSFT, kept on ")));
             QCOMPARE(dialogs.keptWorkDone, (QList<bool>{false, true, true}));
             QCOMPARE(dialogs.messages.first().style, Msg::YesNo | Msg::Exclamation | Msg::DefaultButton2);
@@ -134,35 +137,80 @@ private slots:
         QCOMPARE(run->session().dataFile(), savedChain);
     }
 
-    void laterNamesItAgainThrowAwayAndExitWithoutSavingDropIt()
+    // Saved onto the very path the list shows (the save dialog's question to
+    // replace it answered Yes): the files are the user's, whole, and what
+    // later starts open.
+    void aSaveOntoTheKeptFileItselfMakesItTheUsersFile()
     {
-        const KeptWork kept = keep();
+        const KeptPaths kept = keep();
         {
             ScriptedDialogs dialogs;
-            dialogs.messageAnswers = {Msg::Yes};
-            dialogs.keptWorkChoices = {{0, KeptChoice::Later}, {1, KeptChoice::ThrowAway}};
+            dialogs.keptWorkChoices = {{0, KeptChoice::Open}, {1, KeptChoice::Open}};
             test::MainWindowRun run({"-S", m_files.stg, "-O", m_files.opt});
-            QCOMPARE(dialogs.keptWorkDone, (QList<bool>{true, true}));
-            QVERIFY(dialogs.messages.first().text.contains(kept.quotes));
-            QVERIFY(!QFileInfo::exists(kept.quotes));
-            QVERIFY(!run->session().strategiesChanged());
+            frmStrategies* w = run.window();
+            dialogs.fileAnswers = {ScriptedDialogs::chosen({kept.strategies}), ScriptedDialogs::chosen({kept.quotes})};
+            QVERIFY(test::chooseFromMenuBar(w, QStringLiteral("&File"), QStringLiteral("Save strategies")));
+            QVERIFY(test::chooseFromMenuBar(w, QStringLiteral("&File"), QStringLiteral("Save options to file")));
+            QVERIFY(!w->session().strategiesChanged() && !w->session().dataNotSaved());
+            QVERIFY(dialogs.messages.isEmpty());
             QVERIFY(run.close());
+            QVERIFY(dialogs.messages.isEmpty()); // Exit asks nothing
         }
-        // Named again; opened, then left at Exit without saving: gone, and the
-        // chain of the next start is still the user's.
+        const auto saved = readStrategiesFile(kept.strategies);
+        QCOMPARE(saved->Item(saved->Count())->Caption(), QStringLiteral("Kept group"));
+        QCOMPARE(test::bytesOf(kept.quotes), marketdata::readOptionChainFile(m_files.opt).fileBytes());
+        QVERIFY(!hasRecord(kept.strategies) && !hasRecord(kept.quotes));
         ScriptedDialogs dialogs;
-        dialogs.keptWorkChoices = {{0, KeptChoice::Open}};
-        dialogs.messageAnswers = {Msg::Yes};
+        test::MainWindowRun run;
+        QVERIFY(dialogs.keptWorkLists.isEmpty() && dialogs.messages.isEmpty());
+        QCOMPARE(run->session().libraryFile(), kept.strategies);
+        QCOMPARE(run->session().dataFile(), kept.quotes);
+    }
+
+    // Work dropped unsaved leaves its kept file, named at the next start: an
+    // open kept file replaced by another (Load anyway), one loaded by its path
+    // after Later and left at Exit anyway. One that another program holds is
+    // not thrown away.
+    void droppedKeptWorkStaysAndIsNamedAgain()
+    {
+        const KeptPaths first = keep(QStringLiteral("First"), QDateTime::currentDateTime().addSecs(-60));
+        const KeptPaths second = keep(QStringLiteral("Second"));
+        QVERIFY(QFile::remove(first.quotes) && QFile::remove(second.quotes));
         {
+            ScriptedDialogs dialogs;
+            dialogs.messageAnswers = {Msg::Yes, Msg::Yes};
+            dialogs.keptWorkChoices = {{0, KeptChoice::Open}, {1, KeptChoice::Open}};
             test::MainWindowRun run({"-S", m_files.stg, "-O", m_files.opt});
-            QCOMPARE(dialogs.keptWorkLists.value(0).size(), 1);
+            QCOMPARE(listed(dialogs), (QStringList{first.strategies, second.strategies}));
+            QCOMPARE(dialogs.keptWorkDone, (QList<bool>{true, true}));
+            QCOMPARE(dialogs.messages.first().text, QStringLiteral("Strategies are not saved.\r\nLoad anyway?"));
+            QVERIFY(QFileInfo::exists(first.strategies));
+            QVERIFY(run.close());
+            QCOMPARE(dialogs.messages.last().text, QStringLiteral("Strategies are not saved.\r\nExit anyway?"));
+        }
+        {
+            ScriptedDialogs dialogs;
+            dialogs.keptWorkChoices = {{0, KeptChoice::Later}, {1, KeptChoice::Later}};
+            test::MainWindowRun run({"-S", m_files.stg, "-O", m_files.opt});
+            QCOMPARE(listed(dialogs), (QStringList{first.strategies, second.strategies}));
+            dialogs.fileAnswers = {ScriptedDialogs::chosen({first.strategies})};
+            QVERIFY(test::chooseFromMenuBar(run.window(), QStringLiteral("&File"), QStringLiteral("Load strategies")));
             QVERIFY(run->session().strategiesChanged());
+            dialogs.messageAnswers = {Msg::Yes};
             QVERIFY(run.close());
         }
-        QCOMPARE(dialogs.messages.last().text, QStringLiteral("Strategies are not saved.\r\nExit anyway?"));
-        QVERIFY(!QFileInfo::exists(kept.strategies));
-        QVERIFY(keptFiles().isEmpty());
-        QCOMPARE(test::storedText(QStringLiteral("LastFile")), QFileInfo(m_files.opt).absoluteFilePath());
+        ScriptedDialogs dialogs;
+        // Thrown away while another program has opened it: it stays, and the
+        // user is told why.
+        KeptWork other;
+        dialogs.onMessage = [&] { other.readFrom(KeptFile::Strategies, first.strategies); };
+        dialogs.messageAnswers = {Msg::Yes, Msg::Ok};
+        dialogs.keptWorkChoices = {{0, KeptChoice::ThrowAway}};
+        test::MainWindowRun run({"-S", m_files.stg, "-O", m_files.opt});
+        QCOMPARE(listed(dialogs), (QStringList{first.strategies, second.strategies}));
+        QCOMPARE(dialogs.keptWorkDone, QList<bool>{false});
+        QVERIFY(dialogs.messages.last().text.contains(QLatin1String("is open in another Tarnwell")));
+        QVERIFY(QFileInfo::exists(first.strategies) && hasRecord(first.strategies));
     }
 };
 

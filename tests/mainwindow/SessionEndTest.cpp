@@ -28,7 +28,7 @@
 #include "support/RenameWatch.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
-#include "workspace/StrategiesRecovery.h"
+#include "workspace/KeptWork.h"
 #include "MainWindowFixtures.h"
 
 #include <QDir>
@@ -139,11 +139,11 @@ int runProgram(int argc, char** argv)
     return execProgram(w);
 }
 
-// The recovery files of a kind ("strategies", "quotes") in the settings'
+// The kept files of a kind ("strategies", "quotes") in the settings'
 // folder.
-QStringList recoveryFiles(const QString& kind = QStringLiteral("strategies"))
+QStringList keptFilesOf(const QString& kind = QStringLiteral("strategies"))
 {
-    return QDir(recoveryFolder()).entryList({QStringLiteral("Unsaved %1 *").arg(kind)}, QDir::Files);
+    return QDir(keptFolder()).entryList({QStringLiteral("Unsaved %1 *").arg(kind)}, QDir::Files);
 }
 
 using test::bytesOf;
@@ -177,7 +177,7 @@ QList<qsizetype> timesNamedAtTwoStarts(const test::SampleFiles& files, const QSt
     return told;
 }
 
-void clearRecoveryFolders()
+void clearKeptFolders()
 {
     for (const QString& folder : ownKeptFolders())
         QDir(folder).removeRecursively();
@@ -215,7 +215,7 @@ private slots:
         QFETCH(QString, mode);
         QFETCH(int, signal);
         test::environment().clearSettings();
-        clearRecoveryFolders();
+        clearKeptFolders();
         const QByteArray userFile = bytesOf(m_files.stg);
         QVERIFY(QDir().mkpath(platform::RegistryStore::folder()));
         const QString trace = m_files.dir.filePath(QStringLiteral("end.trace.txt"));
@@ -225,25 +225,25 @@ private slots:
         const QByteArray awaited = mode == QLatin1String("question") ? "question" : "edited";
         QByteArray said;
         QVERIFY2(startProgram(program, mode, m_files, awaited, said), said.constData());
-        test::RenameWatch watch({recoveryFolder(), platform::RegistryStore::folder()});
+        test::RenameWatch watch({keptFolder(), platform::RegistryStore::folder()});
         QVERIFY(watch.active());
 
         // A second signal while the first is handled writes nothing twice.
         QVERIFY2(test::endChildProgram(program, signal, 2, said), said.constData());
 
-        // The settings replaced in one write; the recovery files, whole from
+        // The settings replaced in one write; the kept files, whole from
         // the start, need no copy renamed over them.
         const QString settingsFile = platform::RegistryStore().filePath();
         QCOMPARE(watch.renamed(), QStringList{settingsFile});
-        const QStringList kept = recoveryFiles();
+        const QStringList kept = keptFilesOf();
         QCOMPARE(kept.size(), 1);
-        const QString path = QDir(recoveryFolder()).filePath(kept.first());
+        const QString path = QDir(keptFolder()).filePath(kept.first());
         const QRegularExpression named(QStringLiteral("/Unsaved strategies \\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d\\.stg$"));
         QVERIFY2(named.match(path).hasMatch(), qPrintable(path)); // the date and time of the end
 
         // Kept before any window was unloaded.
         const QString traced = QString::fromUtf8(bytesOf(trace));
-        const qsizetype keptAt = traced.indexOf(QStringLiteral("Message: Kept in a recovery file: ") + path);
+        const qsizetype keptAt = traced.indexOf(QStringLiteral("Message: Kept in a file of its own: ") + path);
         QVERIFY2(keptAt >= 0, qPrintable(traced));
         for (const char* unload : {"frm3dChart.Form_Unload", "frmChart.SaveParams", "frmStrategies.Form_Unload"})
             QVERIFY2(traced.indexOf(QStringLiteral("Entered routine: Tarnwell.") + QLatin1String(unload)) > keptAt, unload);
@@ -257,7 +257,7 @@ private slots:
         // The strategies: the user's file as it was, the edit in a file of
         // its own, recorded as kept work.
         QCOMPARE(bytesOf(m_files.stg), userFile);
-        QVERIFY(isKeptFile(path));
+        QVERIFY(findKeptFile(path));
         const auto library = readStrategiesFile(path);
         const auto original = readStrategiesFile(m_files.stg);
         QCOMPARE(library->Count(), original->Count());
@@ -271,13 +271,13 @@ private slots:
         }
 
         // The downloaded chain as received, in a file of its own.
-        const QStringList quotes = recoveryFiles(QStringLiteral("quotes"));
+        const QStringList quotes = keptFilesOf(QStringLiteral("quotes"));
         QCOMPARE(quotes.size(), mode == QLatin1String("download") ? 1 : 0);
         QStringList paths{path};
         for (const QString& name : quotes) {
-            paths.append(QDir(recoveryFolder()).filePath(name));
+            paths.append(QDir(keptFolder()).filePath(name));
             QVERIFY2(name.endsWith(QLatin1String(" ZYX.opt")), qPrintable(name));
-            QVERIFY(isKeptFile(paths.last()));
+            QVERIFY(findKeptFile(paths.last()));
             QCOMPARE(bytesOf(paths.last()), bytesOf(m_served));
         }
 
@@ -292,7 +292,7 @@ private slots:
     // settings that would name the library could not be written).
     void aHomeThatCannotBeWrittenSendsTheStrategiesToTheLibrarysFolder()
     {
-        clearRecoveryFolders();
+        clearKeptFolders();
         const QString blocked = m_files.dir.filePath(QStringLiteral("no home"));
         QVERIFY(QFile(blocked).open(QIODevice::WriteOnly));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -315,17 +315,17 @@ private slots:
         const QString other = test::writeSampleStrategies(elsewhere.path(), QStringLiteral("other.stg"));
         QCOMPARE(timesNamedAtTwoStarts(m_files, {path}, other), (QList<qsizetype>{1, 1}));
         QVERIFY(QFile::remove(path));
-        clearRecoveryFolders();
+        clearKeptFolders();
     }
 
     // A session manager that kills the program soon after asking it to end,
-    // while every fsync takes 400 ms: killed once the recovery files have
+    // while every fsync takes 400 ms: killed once the kept files have
     // their names, it leaves them whole.
-    void killedWhileTheDiskIsSlowItLeavesTheRecoveryFilesWhole()
+    void killedWhileTheDiskIsSlowItLeavesTheKeptFilesWhole()
     {
         test::environment().clearSettings();
-        clearRecoveryFolders();
-        QVERIFY(QDir().mkpath(recoveryFolder()));
+        clearKeptFolders();
+        QVERIFY(QDir().mkpath(keptFolder()));
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TW_SLOW_SYNC_MODULE));
@@ -334,10 +334,10 @@ private slots:
         program.setProcessEnvironment(env);
         QByteArray said;
         QVERIFY2(startProgram(program, QStringLiteral("download"), m_files, "edited", said), said.constData());
-        test::RenameWatch watch({recoveryFolder()});
+        test::RenameWatch watch({keptFolder()});
         QVERIFY(watch.active());
         ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-        const QDir folder(recoveryFolder());
+        const QDir folder(keptFolder());
         while (folder.entryList({QStringLiteral("Unsaved *")}, QDir::Files).size() < 2 && watch.wait(60000))
             watch.renamed();
         ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
@@ -350,7 +350,7 @@ private slots:
         // A first run (no settings written): every later start names both.
         QCOMPARE(timesNamedAtTwoStarts(m_files, {folder.filePath(kept.at(0)), folder.filePath(kept.at(1))}),
                  (QList<qsizetype>{2, 2}));
-        clearRecoveryFolders();
+        clearKeptFolders();
     }
 
     // A file size limit (ulimit -f) ends no program: a save of a library

@@ -21,7 +21,7 @@
 #include "support/QtTestMain.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
-#include "workspace/StrategiesRecovery.h"
+#include "workspace/KeptWork.h"
 #include "workspace/TreeKeys.h"
 
 #include <QAction>
@@ -984,7 +984,7 @@ private slots:
         QVERIFY(dialogs.messages.isEmpty());
     }
 
-    void aSaveAsksBeforeWritingOverAnotherProgramsAndARecoveryFileGetsANameOfItsOwn()
+    void aSaveAsksBeforeWritingOverAnotherProgramsAndAKeptFileGetsANameOfItsOwn()
     {
         const QString file = writeLibrary(path("shared.stg"), {{"G1", {"A", "B", "C"}}});
         test::ScriptedDialogs dialogs;
@@ -1033,10 +1033,10 @@ private slots:
         // Save asks where, in the folder of the user's own file; the file
         // chosen is the library's from then on, and the kept file goes.
         const auto keptLibrary = readStrategiesFile(mine);
-        const QString recovery = keepUnsavedWork({keptLibrary.get(), nullptr, {}}, QString()).strategies;
-        QVERIFY(isKeptFile(recovery));
-        const QString named = path("recovered.stg");
-        dialogs.fileAnswers = {test::ScriptedDialogs::chosen({recovery}), test::ScriptedDialogs::chosen({named})};
+        const QString kept = keepUnsavedWork({keptLibrary.get(), file, nullptr, {}}, QString()).strategies;
+        QVERIFY(findKeptFile(kept));
+        const QString named = path("saved kept.stg");
+        dialogs.fileAnswers = {test::ScriptedDialogs::chosen({kept}), test::ScriptedDialogs::chosen({named})};
         QVERIFY(test::chooseFromMenuBar(w, QStringLiteral("&File"), QStringLiteral("Load strategies")));
         QCOMPARE(picture(w), (Picture{{"Mine", {"Own"}}}));
         QVERIFY(w->session().strategiesChanged());
@@ -1046,7 +1046,7 @@ private slots:
         QCOMPARE(w->session().libraryFile(), named);
         QCOMPARE(test::storedText(QStringLiteral("StrategyTypesFile")), named);
         QVERIFY(!w->session().strategiesChanged());
-        QVERIFY(!QFileInfo::exists(recovery));
+        QVERIFY(!QFileInfo::exists(kept));
         QCOMPARE(picture(*readStrategiesFile(named)), picture(w));
     }
 

@@ -84,23 +84,13 @@ int runProgram(int argc, char** argv)
     return execProgram(w);
 }
 
-// Scripted answers, with something done as each question is asked.
-struct AnsweringDialogs : test::ScriptedDialogs {
-    std::function<void()> onQuestion = [] {};
-    int messageBox(const QString& text, int style, const QString& title) override
-    {
-        onQuestion();
-        return ScriptedDialogs::messageBox(text, style, title);
-    }
-};
-
 } // namespace
 
 class TwoProgramsTest : public QObject {
     Q_OBJECT
 
     test::SampleFiles m_files;
-    AnsweringDialogs* m_dialogs = nullptr;
+    test::ScriptedDialogs* m_dialogs = nullptr;
     std::unique_ptr<test::MainWindowRun> m_run; // this program, on the library
 
     // Chooses File > Save strategies here; the texts of the messages it gave.
@@ -120,7 +110,7 @@ private slots:
     {
         test::environment().clearSettings();
         QVERIFY(m_files.write());
-        m_dialogs = new AnsweringDialogs;
+        m_dialogs = new test::ScriptedDialogs;
         m_run = std::make_unique<test::MainWindowRun>(QStringList{"-S", m_files.stg, "-O", m_files.opt});
         QVERIFY(m_run->window() != nullptr);
     }
@@ -152,7 +142,7 @@ private slots:
         const QByteArray second = test::bytesOf(m_files.stg) + "second";
         QVERIFY(platform::replaceFile(m_files.stg, first, nullptr));
         m_dialogs->messageAnswers = {Msg::Yes, Msg::No};
-        m_dialogs->onQuestion = [&] { platform::replaceFile(m_files.stg, second, nullptr); };
+        m_dialogs->onMessage = [&] { platform::replaceFile(m_files.stg, second, nullptr); };
         QCOMPARE(save().size(), 2);
         QCOMPARE(test::bytesOf(m_files.stg), second);
     }

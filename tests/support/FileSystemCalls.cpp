@@ -1,5 +1,6 @@
 #include "support/FileSystemCalls.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <array>
@@ -16,7 +17,7 @@ namespace tw::test {
 
 namespace {
 
-constexpr size_t kCalls = 7;
+constexpr size_t kCalls = 8;
 
 struct State {
     std::mutex mutex;
@@ -54,7 +55,7 @@ int note(FsCall call, const QString& path, ino_t inode = 0)
     const std::lock_guard<std::mutex> lock(s.mutex);
     if (!s.active)
         return 0;
-    if (call != FsCall::Open && call != FsCall::Lock)
+    if (call != FsCall::Open && call != FsCall::Lock && call != FsCall::OpenUnnamed)
         s.seen.append({call, path, inode});
     return path.endsWith(s.failPathEnd[at]) ? s.failWith[at] : 0;
 }
@@ -69,7 +70,9 @@ int pass(int error, const char* name, Args... args)
     return -1;
 }
 
-// The path and inode of an open file.
+// The path and inode of an open file. A file made unnamed and given a name
+// later is still "<folder>/#<inode> (deleted)" to the system: its name is
+// looked up in the folder by its inode.
 std::pair<QString, ino_t> fileOf(int fd)
 {
     std::array<char, 4096> buffer{};
@@ -77,7 +80,18 @@ std::pair<QString, ino_t> fileOf(int fd)
     const ssize_t n = ::readlink(link.constData(), buffer.data(), buffer.size() - 1);
     struct stat st {};
     ::fstat(fd, &st);
-    return {n > 0 ? QFile::decodeName(QByteArray(buffer.data(), static_cast<qsizetype>(n))) : QString(), st.st_ino};
+    QString path = n > 0 ? QFile::decodeName(QByteArray(buffer.data(), static_cast<qsizetype>(n))) : QString();
+    const QString unnamed = QStringLiteral("/#%1 (deleted)").arg(st.st_ino);
+    if (path.endsWith(unnamed)) {
+        const QString folder = path.chopped(unnamed.size());
+        for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System)) {
+            struct stat named {};
+            if (::lstat(QFile::encodeName(folder + u'/' + name).constData(), &named) == 0 && named.st_ino == st.st_ino
+                && named.st_dev == st.st_dev)
+                return {folder + u'/' + name, st.st_ino};
+        }
+    }
+    return {path, st.st_ino};
 }
 
 } // namespace
@@ -143,7 +157,10 @@ int open(const char* path, int flags, ...)
         mode = va_arg(rest, int);
         va_end(rest);
     }
-    const int error = tw::test::state().active ? note(FsCall::Open, QFile::decodeName(path)) : 0;
+    const bool unnamed = (flags & O_TMPFILE) == O_TMPFILE;
+    const int error = tw::test::state().active
+                          ? note(unnamed ? FsCall::OpenUnnamed : FsCall::Open, QFile::decodeName(path))
+                          : 0;
     return tw::test::pass<int (*)(const char*, int, ...)>(error, "open", path, flags, mode);
 }
 

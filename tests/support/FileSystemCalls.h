@@ -13,11 +13,14 @@
 
 namespace tw::test {
 
-enum class FsCall { SyncFile, SyncFolder, Chmod, Rename, Link, Open, Lock };
+// OpenUnnamed: the making of an unnamed file in a folder (O_TMPFILE), which a
+// file system without unnamed files refuses with EOPNOTSUPP.
+enum class FsCall { SyncFile, SyncFolder, Chmod, Rename, Link, Open, Lock, OpenUnnamed };
 
 struct FsCallSeen {
     FsCall call;
-    // The file synced or changed (its descriptor's path) or the new name.
+    // The file synced or changed (its descriptor's path: the name an unnamed
+    // file was given) or the new name.
     QString path;
     // The file synced or changed; 0 for a name.
     ino_t inode = 0;

@@ -3,7 +3,7 @@
 // replacement), in order, by inotify, whichever process renamed it. The
 // kernel merges an event into a like one before it, so the (distinct) names
 // renamed from are watched too: two renames onto one name stay two. wait()
-// wakes on files made under their own name (a recovery file) too.
+// wakes on files made under their own name (a kept file) too.
 #include <QString>
 #include <QStringList>
 

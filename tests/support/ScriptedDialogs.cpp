@@ -12,6 +12,8 @@ ScriptedDialogs::~ScriptedDialogs()
 int ScriptedDialogs::messageBox(const QString& text, int style, const QString& title)
 {
     messages.append({text, style, title});
+    if (onMessage)
+        onMessage();
     if (!messageAnswers.empty()) {
         const int a = messageAnswers.front();
         messageAnswers.pop_front();

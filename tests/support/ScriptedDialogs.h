@@ -8,6 +8,7 @@
 #include <QList>
 #include <QStringList>
 #include <deque>
+#include <functional>
 
 namespace tw::test {
 
@@ -39,6 +40,9 @@ public:
 
     // Scripted answers, used in order.
     std::deque<int> messageAnswers;
+    // Run as each message box is asked, before it is answered (what another
+    // program does while the question is open).
+    std::function<void()> onMessage;
     std::deque<QString> errorAnswers; // "ABORT", "RETRY", "IGNORE" or ""
     // Answers of the open and save dialogs, one queue for both; an empty
     // queue cancels the dialog.
