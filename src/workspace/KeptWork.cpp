@@ -331,7 +331,8 @@ void pointTo(const QString& recordPath)
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return;
     for (int n = 1; n < 1000; ++n) {
-        if (QFile::link(recordPath, numberedPath(folder, QFileInfo(recordPath).fileName().mid(1), n, QString())))
+        const QString name = QFileInfo(recordPath).fileName().mid(1).chopped(kRecordSuffix.size());
+        if (QFile::link(recordPath, numberedPath(folder, name, n, kRecordSuffix)))
             return;
     }
 }

@@ -178,6 +178,15 @@ TEST_F(Kept, TheFilesAreNamedByDateAndTimeNeverWriteOverAnotherAndAreKnownByThei
     const QString spelled = QDir::cleanPath(m_folders.first() + "/..") + "/./tarnwell/" + QFileInfo(both.quotes).fileName();
     ASSERT_TRUE(writeFile(quotes.record + ".kept", test::bytesOf(quotes.record).replace(both.quotes.toUtf8(), spelled.toUtf8())));
     EXPECT_EQ(paths(keptFiles()), text({first, both.strategies, both.quotes}));
+    // No record can be made anywhere: the file goes where a reboot takes it
+    // anyway, never where it would last unnamed.
+    {
+        test::FileSystemCalls calls;
+        calls.fail(FsCall::Link, ENOSPC, ".kept");
+        const KeptPaths unrecorded = writeKeptFiles({m_types.get(), {}, nullptr, {}}, m_folders, nullptr, m_when);
+        EXPECT_EQ(QFileInfo(unrecorded.strategies).path(), m_folders.at(4));
+        EXPECT_EQ(unrecorded.unrecorded, QStringList{unrecorded.strategies});
+    }
     // The text over the list speaks of what it lists.
     EXPECT_TRUE(keptWorkText({quotes}).contains(QLatin1String("your option files are not changed")));
     EXPECT_TRUE(keptWorkText({firstKept}).contains(QLatin1String("your strategies file is not changed")));
@@ -221,6 +230,7 @@ TEST_F(Kept, AFolderThatCannotTakeItPassesToTheNextAndItsRecordLastsWhereTheFile
     const QStringList inLibrary = kept.mid(6, 2);
     for (const QString& file : inLibrary)
         EXPECT_TRUE(QFileInfo::exists(QFileInfo(file).path() + "/." + QFileInfo(file).fileName() + ".kept"));
+    EXPECT_EQ(paths(keptFiles()), text(kept.mid(4)));
     ASSERT_TRUE(QDir(privateTemp).removeRecursively() && QDir().mkdir(privateTemp));
     ASSERT_EQ(::chmod(QFile::encodeName(privateTemp).constData(), 0777), 0);
     EXPECT_EQ(paths(keptFiles({libraryFile})), text(inLibrary));
