@@ -241,8 +241,11 @@ void ChainPane::SaveOptionDialog()
     });
     if (file.isEmpty())
         return;
+    // Lines the file holds although the disk could not confirm them are
+    // saved: the user is told to save again.
+    QString unconfirmed;
     try {
-        marketdata::writeOptionChainFile(file, session().quoteLines());
+        marketdata::writeOptionChainFile(file, session().quoteLines(), &unconfirmed);
     } catch (const TwError& e) {
         // A failed save says so, and the data still counts as unsaved.
         dialogs().messageBox(e.description(), Msg::OkOnly | Msg::Critical, appTitle());
@@ -259,6 +262,8 @@ void ChainPane::SaveOptionDialog()
         }
     });
     TW_STEP(proc, showStatus(QStringLiteral(" Saved to ") + file, StatusKind::Chain));
+    if (!unconfirmed.isEmpty())
+        TW_STEP(proc, dialogs().messageBox(unconfirmed, Msg::OkOnly | Msg::Exclamation, appTitle()));
 }
 
 void ChainPane::LoadOption()

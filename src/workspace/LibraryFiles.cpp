@@ -238,8 +238,12 @@ QByteArray StrategyLibraryPane::writeStrategies(const StrategyTypeCollection& ty
         return {};
     try {
         QByteArray stamp;
+        // Bytes the file holds although the disk could not confirm them are
+        // saved (the next save writes them again): the stamp is theirs, not
+        // another program's, and the user is told to save again.
+        QString unconfirmed;
         if (expected == nullptr) {
-            stamp = writeStrategiesFile(types, path);
+            stamp = writeStrategiesFile(types, path, &unconfirmed);
         } else {
             // What another program wrote since is written over only when the
             // user agrees, to the bytes the question was about: a change
@@ -247,7 +251,7 @@ QByteArray StrategyLibraryPane::writeStrategies(const StrategyTypeCollection& ty
             // file, and the strategies unsaved.
             QByteArray agreed = *expected;
             QByteArray found;
-            while ((stamp = writeStrategiesFileOver(types, path, agreed, &found)).isEmpty()) {
+            while ((stamp = writeStrategiesFileOver(types, path, agreed, &found, &unconfirmed)).isEmpty()) {
                 if (dialogs().messageBox(changedElsewhereQuestion(path), Msg::YesNo | Msg::Exclamation | Msg::DefaultButton2,
                                          QStringLiteral("Strategies"))
                     != Msg::Yes)
@@ -257,6 +261,8 @@ QByteArray StrategyLibraryPane::writeStrategies(const StrategyTypeCollection& ty
         }
         if (toUnreadable)
             m_unreadableFile.clear();
+        if (!unconfirmed.isEmpty())
+            dialogs().messageBox(unconfirmed, Msg::OkOnly | Msg::Exclamation, appTitle());
         return stamp;
     } catch (const TwError& e) {
         errorHandler().WriteTrace(e.description());
