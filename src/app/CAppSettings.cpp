@@ -21,17 +21,36 @@ QString source() { return serviceSource(QStringLiteral("CAppSettings")); }
 
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
-void tellNotKept(const QString& reason, bool ending)
+// A reason in words as the start of a sentence.
+QString reasonText(const QString& reason)
 {
     QString why = reason.isEmpty() ? QStringLiteral("unknown") : reason;
     why[0] = why[0].toUpper();
+    return why;
+}
+
+void tellNotKept(const QString& reason, bool ending)
+{
     // At the exit there is no more work to go on with.
     const QString consequence = ending ? QStringLiteral("The settings of this run could not be kept.")
                                        : QStringLiteral("You can go on working, but the settings of this run will not "
                                                         "be kept.");
     dialogs().messageBox(QStringLiteral("Tarnwell cannot save its settings in the folder\r\n%1\r\nReason: %2.\r\n\r\n%3")
-                             .arg(native(platform::RegistryStore::folder()), why, consequence),
+                             .arg(native(platform::RegistryStore::folder()), reasonText(reason), consequence),
                          Msg::OkOnly | Msg::Exclamation, appTitle());
+}
+
+// The settings are in the file, but the disk could not confirm that they
+// will stay there. Later writes go on, each a new chance to confirm them.
+void tellUnconfirmed(const QString& reason, bool ending)
+{
+    QString text = QStringLiteral("Tarnwell saved its settings in the folder\r\n%1\r\nbut the disk could not confirm "
+                                  "that they will survive a crash or a power loss.\r\nReason: %2.")
+                       .arg(native(platform::RegistryStore::folder()), reasonText(reason));
+    if (!ending)
+        text += QStringLiteral("\r\n\r\nYou can go on working: Tarnwell writes its settings again when they change "
+                               "and at the exit.");
+    dialogs().messageBox(text, Msg::OkOnly | Msg::Exclamation, appTitle());
 }
 
 void tellKeptAside(const QString& file, const QString& kept)
@@ -59,13 +78,19 @@ std::optional<double> storedNumber(const QVariant& value)
 bool CAppSettings::written(const platform::RegistryStore& store, bool ok) const
 {
     const bool tellNow = !ok && !m_notKept;
+    const bool doubtNow = ok && !store.unconfirmed().isEmpty() && !m_doubtTold;
+    // Before the message: it may run events that save.
     if (!ok)
-        m_notKept = true; // before the message: it may run events that save
+        m_notKept = true;
+    if (doubtNow)
+        m_doubtTold = true;
     try {
         if (!store.keptAside().isEmpty())
             tellKeptAside(store.filePath(), store.keptAside());
         if (tellNow)
             tellNotKept(store.lastError(), m_ending);
+        if (doubtNow)
+            tellUnconfirmed(store.unconfirmed(), m_ending);
     } catch (...) {
         // A message that cannot be shown changes nothing about the settings.
     }

@@ -9,8 +9,11 @@
 // are no error either: the first failing write tells the user once, in plain
 // words, that this run's settings will not be kept (at the exit: that they
 // could not be kept), and every later write of the object is dropped without
-// a word. A damaged settings file is moved aside by the first read or write
-// that meets it, and the user is told where it was kept.
+// a word. A write that reached the file but that the disk could not confirm
+// (the folder's sync failed after the rename) is told once too, as what it
+// is: the settings are in the file, but may not survive a crash; later
+// writes go on. A damaged settings file is moved aside by the first read or
+// write that meets it, and the user is told where it was kept.
 //
 // A SettingsBatch holds the writes back and writes them in one go: the values
 // an exit writes reach the file in one replacement instead of one each.
@@ -71,7 +74,8 @@ public:
 
     // Set while the program ends (its exit writes the run's last settings):
     // a write that fails then tells the user that the settings could not be
-    // kept, with no word of working on.
+    // kept, and one the disk could not confirm what it is, with no word of
+    // working on.
     void setEnding(bool ending) { m_ending = ending; }
 
 private:
@@ -87,6 +91,8 @@ private:
     QString m_appName = QStringLiteral("MyApplication");
     // A write has failed: the rest of the run's settings are not written.
     mutable bool m_notKept = false;
+    // The user was told of a write the disk could not confirm.
+    mutable bool m_doubtTold = false;
     bool m_ending = false;
 };
 

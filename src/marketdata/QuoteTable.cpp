@@ -602,12 +602,22 @@ QuoteLines readOptionChainFile(const QString& path)
     return QuoteLines::fromFileBytes(bytes);
 }
 
-void writeOptionChainFile(const QString& path, const QuoteLines& lines)
+void writeOptionChainFile(const QString& path, const QuoteLines& lines, QString* unconfirmed)
 {
-    QString why;
-    if (!platform::replaceFile(path, lines.fileBytes(), &why))
-        throw TwError(RunTime::PathNotFound, QStringLiteral("Tarnwell.QuoteTable"),
-                      QStringLiteral("The option data cannot be saved to \"%1\": %2.").arg(path, why));
+    platform::FileReplacement file(path);
+    if (file.write(lines.fileBytes()) && file.commit())
+        return;
+    QString text = QStringLiteral("The option data cannot be saved to \"%1\": %2.").arg(path, file.errorText());
+    if (file.replaced()) {
+        text = QStringLiteral("The option data file \"%1\" holds the data now, but the disk could not confirm that it "
+                              "will survive a crash or a power loss: %2. Save again before you rely on it.")
+                   .arg(path, file.errorText());
+        if (unconfirmed != nullptr) {
+            *unconfirmed = text;
+            return;
+        }
+    }
+    throw TwError(RunTime::PathNotFound, QStringLiteral("Tarnwell.QuoteTable"), text);
 }
 
 QString defaultChainFileName(const QString& code, double stockDate)

@@ -148,8 +148,11 @@ QuoteLines readOptionChainFile(const QString& path);
 // can be.
 QString chainFileOpenProblem(const QString& path);
 // Writes the lines, each followed by CR LF, through a temporary file that
-// replaces the old one only when complete. Raises TwError on failure.
-void writeOptionChainFile(const QString& path, const QuoteLines& lines);
+// replaces the old one only when complete. Raises TwError on failure. A file
+// that holds the lines although the disk could not confirm them (its folder
+// could not be synced after the rename) is saved all the same when
+// `unconfirmed` is given, which then receives what to tell the user.
+void writeOptionChainFile(const QString& path, const QuoteLines& lines, QString* unconfirmed = nullptr);
 
 // The file name offered when a chain is saved: the code, a blank, the quote
 // date as yyyy.mm.dd and ".OPT".

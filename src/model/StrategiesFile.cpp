@@ -99,8 +99,11 @@ QByteArray currentStamp(const QString& path)
 // saving one file take turns. With `expected` (a stamp, not empty) only while
 // the file holds those bytes or is gone (and then only where no file has
 // appeared meanwhile); otherwise nothing is written and the stamp of what
-// the file holds goes to `found`. The stamp written, or empty then.
-QByteArray saveUnderLock(const QByteArray& bytes, const QString& path, const QByteArray* expected, QByteArray* found)
+// the file holds goes to `found`. The stamp written, or empty then. A file
+// that has the bytes although its folder could not be synced holds them:
+// their stamp is given, with the words for the user in `unconfirmed`.
+QByteArray saveUnderLock(const QByteArray& bytes, const QString& path, const QByteArray* expected, QByteArray* found,
+                         QString* unconfirmed)
 {
     const bool checked = expected != nullptr && !expected->isEmpty();
     for (;;) {
@@ -128,11 +131,16 @@ QByteArray saveUnderLock(const QByteArray& bytes, const QString& path, const QBy
             return contentStamp(bytes);
         if (checked && now.isEmpty() && out.error() == EEXIST)
             continue; // made by another program meanwhile: compared as any other
-        if (out.replaced())
-            raiseRunTime(RunTime::PermissionDenied,
-                         QStringLiteral("The strategies file \"%1\" holds the strategies, but the disk could not "
-                                        "confirm the save: %2. Save again before you rely on it.")
-                             .arg(path, out.errorText()));
+        if (out.replaced()) {
+            const QString text = QStringLiteral("The strategies file \"%1\" holds the strategies now, but the disk "
+                                                "could not confirm that they will survive a crash or a power loss: %2. "
+                                                "Save again before you rely on it.")
+                                     .arg(path, out.errorText());
+            if (unconfirmed == nullptr)
+                raiseRunTime(RunTime::PermissionDenied, text);
+            *unconfirmed = text;
+            return contentStamp(bytes);
+        }
         raiseRunTime(RunTime::PermissionDenied,
                      QStringLiteral("The strategies file \"%1\" cannot be written: %2. Nothing was written; the file "
                                     "is as it was.")
@@ -142,15 +150,15 @@ QByteArray saveUnderLock(const QByteArray& bytes, const QString& path, const QBy
 
 } // namespace
 
-QByteArray writeStrategiesFile(const StrategyTypeCollection& types, const QString& path)
+QByteArray writeStrategiesFile(const StrategyTypeCollection& types, const QString& path, QString* unconfirmed)
 {
-    return saveUnderLock(strategiesToBytes(types), path, nullptr, nullptr);
+    return saveUnderLock(strategiesToBytes(types), path, nullptr, nullptr, unconfirmed);
 }
 
 QByteArray writeStrategiesFileOver(const StrategyTypeCollection& types, const QString& path, const QByteArray& expected,
-                                   QByteArray* found)
+                                   QByteArray* found, QString* unconfirmed)
 {
-    return saveUnderLock(strategiesToBytes(types), path, &expected, found);
+    return saveUnderLock(strategiesToBytes(types), path, &expected, found, unconfirmed);
 }
 
 } // namespace tw

@@ -36,7 +36,12 @@ void appendStrategiesFile(StrategyTypeCollection& target, const QString& path);
 // (platform::FileLock) until the file is replaced, so saves of one file by
 // several programs take turns; one that waits longer than a few seconds for
 // another fails so.
-QByteArray writeStrategiesFile(const StrategyTypeCollection& types, const QString& path);
+// A file that holds the new bytes although the disk could not confirm them
+// (its folder could not be synced after the rename) is saved all the same:
+// with `unconfirmed` the stamp of those bytes is given and `unconfirmed`
+// receives what to tell the user; without it, that raises as a failure.
+QByteArray writeStrategiesFile(const StrategyTypeCollection& types, const QString& path,
+                               QString* unconfirmed = nullptr);
 // The same for a save over a file read or written here: written only while
 // the file, checked under the lock, still holds the bytes `expected` was
 // taken of (or is gone, and no other program makes it meanwhile). Else
@@ -45,7 +50,7 @@ QByteArray writeStrategiesFile(const StrategyTypeCollection& types, const QStrin
 // is tried again with it as `expected`. An empty `expected` (nothing read
 // here) writes over whatever the file holds.
 QByteArray writeStrategiesFileOver(const StrategyTypeCollection& types, const QString& path, const QByteArray& expected,
-                                   QByteArray* found);
+                                   QByteArray* found, QString* unconfirmed = nullptr);
 
 // The stamp of a file's bytes (never empty).
 QByteArray contentStamp(const QByteArray& bytes);

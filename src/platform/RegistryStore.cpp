@@ -323,6 +323,7 @@ bool RegistryStore::modify(const Change& change)
     if (held == nullptr)
         return writeNow(change);
     m_lastError.clear();
+    m_unconfirmed.clear();
     m_keptAside.clear();
     QJsonObject tree = readTree();
     if (!change(tree)) {
@@ -342,6 +343,7 @@ void RegistryStore::beginBatch()
 bool RegistryStore::writeBatch()
 {
     m_lastError.clear();
+    m_unconfirmed.clear();
     m_keptAside.clear();
     HeldWrites* held = heldFor(filePath());
     if (held == nullptr || held->changes.empty())
@@ -378,6 +380,7 @@ bool RegistryStore::endBatch()
 bool RegistryStore::writeNow(const Change& change)
 {
     m_lastError.clear();
+    m_unconfirmed.clear();
     m_keptAside.clear();
     const QString path = filePath();
     if (!QDir().mkpath(folder())) {
@@ -432,13 +435,15 @@ bool RegistryStore::writeNow(const Change& change)
         }
         m_keptAside = aside;
     }
-    if (!out.commit()) {
+    if (!out.commit() && !out.replaced()) {
         m_lastError = out.errorText();
         // The damaged file goes back to its place: nothing was written.
-        if (!aside.isEmpty() && !out.replaced() && QFile::rename(aside, path))
+        if (!aside.isEmpty() && QFile::rename(aside, path))
             m_keptAside.clear();
         return false;
     }
+    // Written; perhaps not yet for good (its folder could not be synced).
+    m_unconfirmed = out.errorText();
     return true;
 }
 

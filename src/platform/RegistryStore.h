@@ -88,6 +88,11 @@ public:
 
     // What went wrong in the last failing write, in words for the user.
     QString lastError() const { return m_lastError; }
+    // Why the disk could not confirm the last write, in words for the user;
+    // empty when it did (or nothing was written). The file holds the new
+    // values then (the write counts as done), but its folder could not be
+    // synced after the rename, so a crash or a power loss may yet undo it.
+    QString unconfirmed() const { return m_unconfirmed; }
     // Where the last write kept the damaged file it found (empty: it found
     // none).
     QString keptAside() const { return m_keptAside; }
@@ -108,6 +113,7 @@ private:
 
     uint32_t m_root;
     QString m_lastError;
+    QString m_unconfirmed;
     QString m_keptAside;
     mutable bool m_foundDamage = false;
 };

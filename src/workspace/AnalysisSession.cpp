@@ -53,10 +53,13 @@ bool AnalysisSession::workReadFrom(KeptFile::Kind kind, const QString& path)
     return kept;
 }
 
-void AnalysisSession::workSavedTo(KeptFile::Kind kind, const QString& path)
+void AnalysisSession::workSavedTo(KeptFile::Kind kind, const QString& path, bool confirmed)
 {
     const bool kept = m_kept.isOpen(kind);
-    m_kept.savedTo(kind, path);
+    if (confirmed)
+        m_kept.savedTo(kind, path);
+    else
+        m_kept.dropped(kind);
     if (kind == KeptFile::Quotes && kept) {
         m_ownDataFile = path;
         setDataFile(path);

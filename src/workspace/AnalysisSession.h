@@ -89,8 +89,9 @@ public:
     bool workReadFrom(KeptFile::Kind kind, const QString& path);
     // The work of `kind` was saved to `path`, a file of the user's: a kept
     // file it came from has done its work, and a kept chain so saved has that
-    // file as its own, which later starts open.
-    void workSavedTo(KeptFile::Kind kind, const QString& path);
+    // file as its own, which later starts open. A save the disk could not
+    // confirm (`confirmed` false) leaves the kept file for the next start.
+    void workSavedTo(KeptFile::Kind kind, const QString& path, bool confirmed = true);
     // The work of `kind` left memory unsaved (replaced by a download): a kept
     // file it came from stays, named at the next start.
     void workDropped(KeptFile::Kind kind);

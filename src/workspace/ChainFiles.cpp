@@ -230,8 +230,11 @@ void ChainPane::SaveOptionDialog()
     });
     if (file.isEmpty())
         return;
+    // Lines the file holds although the disk could not confirm them are
+    // saved: the user is told to save again.
+    QString unconfirmed;
     try {
-        marketdata::writeOptionChainFile(file, session().quoteLines());
+        marketdata::writeOptionChainFile(file, session().quoteLines(), &unconfirmed);
     } catch (const TwError& e) {
         // A failed save says so, and the data still counts as unsaved.
         dialogs().messageBox(e.description(), Msg::OkOnly | Msg::Critical, appTitle());
@@ -240,9 +243,12 @@ void ChainPane::SaveOptionDialog()
     TW_STEP(proc, appSettings().SaveSetting(kSettings, QStringLiteral("OptDir"), folderOf(file)));
     TW_STEP(proc, session().setDataNotSaved(false));
     // Quotes opened from a kept file now have a file of the user's, which
-    // later starts open; the kept file has done its work.
-    TW_STEP(proc, session().workSavedTo(KeptFile::Quotes, file));
+    // later starts open; the kept file has done its work (once the disk
+    // confirmed the save).
+    TW_STEP(proc, session().workSavedTo(KeptFile::Quotes, file, unconfirmed.isEmpty()));
     TW_STEP(proc, showStatus(QStringLiteral(" Saved to ") + file, StatusKind::Chain));
+    if (!unconfirmed.isEmpty())
+        TW_STEP(proc, dialogs().messageBox(unconfirmed, Msg::OkOnly | Msg::Exclamation, appTitle()));
 }
 
 void ChainPane::LoadOption()

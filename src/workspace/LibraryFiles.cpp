@@ -222,7 +222,7 @@ void StrategyLibraryPane::AppendStrategyFromFile(const QString& path)
 }
 
 QByteArray StrategyLibraryPane::writeStrategies(const StrategyTypeCollection& types, const QString& path,
-                                                const QByteArray* expected)
+                                                const QByteArray* expected, bool* confirmed)
 {
     const QString shipped = shippedLibrary();
     if (sameFile(path, shipped)) {
@@ -238,8 +238,12 @@ QByteArray StrategyLibraryPane::writeStrategies(const StrategyTypeCollection& ty
         return {};
     try {
         QByteArray stamp;
+        // Bytes the file holds although the disk could not confirm them are
+        // saved (the next save writes them again): the stamp is theirs, not
+        // another program's, and the user is told to save again.
+        QString unconfirmed;
         if (expected == nullptr) {
-            stamp = writeStrategiesFile(types, path);
+            stamp = writeStrategiesFile(types, path, &unconfirmed);
         } else {
             // What another program wrote since is written over only when the
             // user agrees, to the bytes the question was about: a change
@@ -247,7 +251,7 @@ QByteArray StrategyLibraryPane::writeStrategies(const StrategyTypeCollection& ty
             // file, and the strategies unsaved.
             QByteArray agreed = *expected;
             QByteArray found;
-            while ((stamp = writeStrategiesFileOver(types, path, agreed, &found)).isEmpty()) {
+            while ((stamp = writeStrategiesFileOver(types, path, agreed, &found, &unconfirmed)).isEmpty()) {
                 if (dialogs().messageBox(changedElsewhereQuestion(path), Msg::YesNo | Msg::Exclamation | Msg::DefaultButton2,
                                          QStringLiteral("Strategies"))
                     != Msg::Yes)
@@ -257,6 +261,10 @@ QByteArray StrategyLibraryPane::writeStrategies(const StrategyTypeCollection& ty
         }
         if (toUnreadable)
             m_unreadableFile.clear();
+        if (!unconfirmed.isEmpty())
+            dialogs().messageBox(unconfirmed, Msg::OkOnly | Msg::Exclamation, appTitle());
+        if (confirmed != nullptr)
+            *confirmed = unconfirmed.isEmpty();
         return stamp;
     } catch (const TwError& e) {
         errorHandler().WriteTrace(e.description());
@@ -303,12 +311,15 @@ void StrategyLibraryPane::SaveStrategiesAs()
     if (chosen.isEmpty())
         return;
     QByteArray written;
-    TW_STEP(proc, written = writeStrategies(session().library() ? *session().library() : StrategyTypeCollection(), chosen));
+    bool confirmed = false;
+    TW_STEP(proc, written = writeStrategies(session().library() ? *session().library() : StrategyTypeCollection(), chosen,
+                                            nullptr, &confirmed));
     if (written.isEmpty())
         return;
     // The saved file is the current one, and the one the next start opens;
-    // a kept file the strategies came from has done its work.
-    TW_STEP(proc, session().workSavedTo(KeptFile::Strategies, chosen));
+    // a kept file the strategies came from has done its work (once the disk
+    // confirmed the save).
+    TW_STEP(proc, session().workSavedTo(KeptFile::Strategies, chosen, confirmed));
     TW_STEP(proc, session().setLibraryFile(absolutePath(chosen), written));
     TW_STEP(proc, session().setStrategiesChanged(false));
     TW_STEP(proc, rememberLibraryFile(chosen));

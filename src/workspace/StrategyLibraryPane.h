@@ -142,9 +142,10 @@ private:
     // library, or when the user declines to replace the file the start-up
     // could not read. With `expected` (the stamp of what was read or last
     // written here) a file that holds other bytes is written over only when
-    // the user agrees (changedElsewhereQuestion).
+    // the user agrees (changedElsewhereQuestion). `confirmed` tells whether
+    // the disk confirmed the bytes written (the user is told when not).
     QByteArray writeStrategies(const StrategyTypeCollection& types, const QString& path,
-                               const QByteArray* expected = nullptr);
+                               const QByteArray* expected = nullptr, bool* confirmed = nullptr);
 
     QGroupBox* fraStrategies = nullptr;
     platform::TreeView* tvStrategies = nullptr;

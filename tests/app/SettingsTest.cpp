@@ -372,6 +372,48 @@ TEST_F(Settings, ABatchCutShortByAFullDiskKeepsTheWholeFileAndIsToldOnce)
     EXPECT_EQ(dialogs.messages.size(), 1);
 }
 
+// A write that reached the file but whose folder the disk could not sync is
+// told once as what it is (during work and, in an end's words, at the exit):
+// the settings are in the file. Later writes go on.
+TEST_F(Settings, AWriteTheDiskCouldNotConfirmIsToldAsWhatItIsAndLaterWritesGoOn)
+{
+    test::ScriptedDialogs dialogs;
+    const QString sec = QStringLiteral("Settings");
+    s.SaveSetting(sec, QStringLiteral("Model"), 1);
+    const QString folder = QFileInfo(RegistryStore::folder()).canonicalFilePath();
+    const QString told = QStringLiteral("Tarnwell saved its settings in the folder\r\n%1\r\nbut the disk could not "
+                                        "confirm that they will survive a crash or a power loss.\r\nReason: "
+                                        "Input/output error.")
+                             .arg(QDir::toNativeSeparators(RegistryStore::folder()));
+    {
+        test::FileSystemCalls calls;
+        calls.fail(test::FsCall::SyncFolder, EIO, folder);
+        s.SaveSetting(sec, QStringLiteral("Model"), 2);
+        s.SaveSetting(sec, QStringLiteral("Steps"), 50);
+    }
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text.toStdString(),
+              (told + QStringLiteral("\r\n\r\nYou can go on working: Tarnwell writes its settings again when they "
+                                     "change and at the exit."))
+                  .toStdString());
+    s.SaveSetting(sec, QStringLiteral("Model"), 3);
+    EXPECT_EQ(settingInt(s, sec, QStringLiteral("Model"), 0), 3);
+    EXPECT_EQ(settingInt(s, sec, QStringLiteral("Steps"), 0), 50);
+
+    CAppSettings ending;
+    ending.Init(QStringLiteral("Myrtova"), QStringLiteral("Tarnwell"));
+    ending.setEnding(true);
+    {
+        test::FileSystemCalls calls;
+        calls.fail(test::FsCall::SyncFolder, EIO, folder);
+        SettingsBatch exit(ending);
+        ending.SaveSetting(sec, QStringLiteral("Model"), 4);
+    }
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages[1].text.toStdString(), told.toStdString());
+    EXPECT_EQ(settingInt(s, sec, QStringLiteral("Model"), 0), 4);
+}
+
 // A relative XDG folder would move with the working folder: it counts as unset.
 TEST_F(Settings, RelativeXdgFoldersCountAsUnset)
 {
@@ -482,6 +524,38 @@ TEST_F(Settings, AReadWhileAnotherProgramWritesSeesTheSettings)
     for (int i = 0; i < 30000; ++i)
         none += RegistryStore().queryValue(kKey, QStringLiteral("Model")) ? 0 : 1;
     EXPECT_EQ(none, 0) << "of 30000 reads";
+}
+
+// A read opens the file and asks nothing about it first. Another program
+// may replace the file by moving the old one away and giving the new one its
+// name: a question about the file in between finds none, though an open a
+// moment later reads the new one. Here the moment comes at any question.
+TEST_F(Settings, AReadOpensTheFileAndAsksNothingFirst)
+{
+    s.SaveSetting(QStringLiteral("Settings"), QStringLiteral("Model"), 2);
+    const QByteArray file = QFile::encodeName(RegistryStore().filePath());
+    const QByteArray next = file + ".next";
+    ASSERT_EQ(::rename(file.constData(), next.constData()), 0);
+    s.SaveSetting(QStringLiteral("Settings"), QStringLiteral("Model"), 1);
+    test::FileSystemCalls calls;
+    const QString store = QStringLiteral("/HKEY_CURRENT_USER.json");
+    calls.before(
+        test::FsCall::Ask,
+        [&] {
+            calls.before(test::FsCall::Ask, nullptr);
+            ::rename(file.constData(), (file + ".old").constData());
+        },
+        store);
+    calls.before(
+        test::FsCall::Open,
+        [&] {
+            calls.before(test::FsCall::Open, nullptr);
+            ::rename(next.constData(), file.constData());
+        },
+        store);
+    const auto model = RegistryStore().queryValue(kKey, QStringLiteral("Model"));
+    ASSERT_TRUE(model.has_value());
+    EXPECT_EQ(model->dword, 2);
 }
 
 // A file that is there but cannot be read gives the defaults and is never

@@ -3,6 +3,8 @@
 // keeps the loaded chain), saving the quote lines through the save dialog
 // (a failure to write is reported), and the requests the file dialogs get.
 #include "support/MainWindowControls.h"
+#include "MainWindowFixtures.h"
+#include "support/FileSystemCalls.h"
 #include "support/TestEnvironment.h"
 #include "app/CAppSettings.h"
 #include "app/Dialogs.h"
@@ -25,6 +27,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+
+#include <cerrno>
 
 using namespace tw;
 using tw::test::ScriptedDialogs;
@@ -433,6 +437,39 @@ private slots:
         QVERIFY(w->session().dataNotSaved());
         QVERIFY(settingText(appSettings(), QStringLiteral("Settings"), QStringLiteral("OptDir"), QString()).isEmpty());
         QVERIFY(!ui::lblTickerStatus(w)->text().startsWith(QStringLiteral(" Saved to")));
+    }
+
+    // File > Save options to file, when the file got every line but the disk
+    // could not sync its folder: the user hears what is true, and it is a
+    // save (the data saved, its folder remembered).
+    void aSaveTheDiskCouldNotConfirmSaysSoAndIsASave()
+    {
+        test::MainWindowRun run(shippedArguments());
+        frmStrategies* w = run.window();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QString fileBefore = w->session().dataFile();
+        w->session().setDataNotSaved(true);
+        const QString path = m_dir.filePath(QStringLiteral("unconfirmed.opt"));
+        m_dialogs->fileAnswers.push_back(ScriptedDialogs::chosen({path}));
+        {
+            test::FileSystemCalls calls;
+            calls.fail(test::FsCall::SyncFolder, EIO, QFileInfo(m_dir.path()).canonicalFilePath());
+            QVERIFY(test::chooseFromMenuBar(w, QStringLiteral("&File"), QStringLiteral("Save options to file")));
+        }
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        QCOMPARE(m_dialogs->messages[0].text,
+                 QStringLiteral("The option data file \"%1\" holds the data now, but the disk could not confirm that "
+                                "it will survive a crash or a power loss: input/output error. Save again before you "
+                                "rely on it.")
+                     .arg(path));
+        QCOMPARE(m_dialogs->messages[0].style, Msg::OkOnly | Msg::Exclamation);
+        QCOMPARE(bytesOf(path), bytesOf(test::shippedFile(QStringLiteral("SAMPLE.opt"))));
+        QVERIFY(!w->session().dataNotSaved());
+        QCOMPARE(w->session().dataFile(), fileBefore);
+        QCOMPARE(QDir::cleanPath(settingText(appSettings(), QStringLiteral("Settings"), QStringLiteral("OptDir"), {})),
+                 QDir::cleanPath(m_dir.path()));
+        QCOMPARE(ui::lblTickerStatus(w)->text(), QStringLiteral(" Saved to ") + path);
     }
 
     void saveWithoutAChainAsksNothing()

@@ -13,6 +13,7 @@
 #include "model/StrategiesFile.h"
 #include "model/StrategyTemplates.h"
 #include "platform/RegistryStore.h"
+#include "support/FileSystemCalls.h"
 #include "support/MainWindowControls.h"
 #include "support/MainWindowRun.h"
 #include "support/QtTestMain.h"
@@ -165,6 +166,25 @@ private slots:
         QVERIFY(dialogs.keptWorkLists.isEmpty() && dialogs.messages.isEmpty());
         QCOMPARE(run->session().libraryFile(), kept.strategies);
         QCOMPARE(run->session().dataFile(), kept.quotes);
+    }
+
+    // A save of kept work the disk could not confirm is a save, but the kept
+    // file stays until one is confirmed.
+    void aSaveTheDiskCouldNotConfirmLeavesTheKeptFile()
+    {
+        const KeptPaths kept = keep();
+        ScriptedDialogs dialogs;
+        dialogs.keptWorkChoices = {{0, KeptChoice::Open}};
+        test::MainWindowRun run({"-S", m_files.stg, "-O", m_files.opt});
+        {
+            test::FileSystemCalls calls;
+            calls.fail(test::FsCall::SyncFolder, EIO, m_files.dir.path());
+            dialogs.fileAnswers = {ScriptedDialogs::chosen({m_files.dir.filePath(QStringLiteral("unconfirmed.stg"))})};
+            QVERIFY(test::chooseFromMenuBar(run.window(), QStringLiteral("&File"), QStringLiteral("Save strategies")));
+        }
+        QVERIFY(dialogs.messages.value(0).text.contains(QLatin1String("could not confirm")));
+        QVERIFY(!run->session().strategiesChanged());
+        QVERIFY(hasRecord(kept.strategies));
     }
 
     // Work dropped unsaved leaves its kept file, named at the next start: an

@@ -17,6 +17,7 @@
 #include "platform/PopupMenu.h"
 #include "platform/Rtf.h"
 #include "support/FileSizeLimit.h"
+#include "support/FileSystemCalls.h"
 #include "support/MainWindowRun.h"
 #include "support/QtTestMain.h"
 #include "support/ScriptedDialogs.h"
@@ -38,6 +39,9 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QtTest>
+
+#include <algorithm>
+#include <cerrno>
 
 using namespace tw;
 
@@ -1048,6 +1052,45 @@ private slots:
         QVERIFY(!w->session().strategiesChanged());
         QVERIFY(!QFileInfo::exists(kept));
         QCOMPARE(picture(*readStrategiesFile(named)), picture(w));
+    }
+
+    // A save whose file got every byte but whose folder the disk could not
+    // sync says what is true and is a save: the strategies are saved, and the
+    // next Save writes them again without asking about the program's own
+    // bytes as another program's.
+    void aSaveTheDiskCouldNotConfirmIsASaveTheNextSaveDoesNotAskAbout()
+    {
+        const QString file = writeLibrary(path("unconfirmed.stg"), {{"G1", {"A", "B"}}});
+        test::ScriptedDialogs dialogs;
+        test::MainWindowRun run({"-S", file});
+        frmStrategies* w = run.window();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        clickNode(w, QStringLiteral("T1S1"));
+        choose(w, QStringLiteral("Delete strategy"));
+        {
+            test::FileSystemCalls calls;
+            calls.fail(test::FsCall::SyncFolder, EIO, QFileInfo(m_dir.path()).canonicalFilePath());
+            QVERIFY(test::chooseFromMenuBar(w, QStringLiteral("&File"), QStringLiteral("Save strategies")));
+        }
+        QCOMPARE(dialogs.messages.size(), 1);
+        QCOMPARE(dialogs.messages[0].text,
+                 QStringLiteral("The strategies file \"%1\" holds the strategies now, but the disk could not confirm "
+                                "that they will survive a crash or a power loss: input/output error. Save again before "
+                                "you rely on it.")
+                     .arg(file));
+        QCOMPARE(dialogs.messages[0].style, Msg::OkOnly | Msg::Exclamation);
+        QCOMPARE(picture(*readStrategiesFile(file)), (Picture{{"G1", {"B"}}}));
+        QVERIFY(!w->session().strategiesChanged());
+
+        test::FileSystemCalls calls;
+        QVERIFY(test::chooseFromMenuBar(w, QStringLiteral("&File"), QStringLiteral("Save strategies")));
+        QCOMPARE(dialogs.messages.size(), 1);
+        const QList<test::FsCallSeen> seen = calls.seen();
+        QVERIFY(std::any_of(seen.begin(), seen.end(), [&](const test::FsCallSeen& c) {
+            return c.call == test::FsCall::Rename && c.path == file;
+        }));
+        QCOMPARE(picture(*readStrategiesFile(file)), (Picture{{"G1", {"B"}}}));
     }
 
     void descriptionEditsLiveInTheModel()

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 using namespace tw;
 
 namespace {
@@ -208,6 +210,22 @@ TEST(StrategiesFile, ASaveWritesOnlyOverTheBytesItRead)
     EXPECT_EQ(found, contentStamp(other));
     EXPECT_EQ(test::bytesOf(path), other);
     EXPECT_EQ(writeStrategiesFileOver(goldenLibrary(), path, QByteArray(), &found), stamp);
+
+    // A file that is there but cannot be read is not gone: its bytes are
+    // none read here, so the save asks and writes nothing. (Taken for gone,
+    // it would try to make the file anew again and again: the third try's
+    // sync fails, which ends that.)
+    int syncs = 0;
+    calls.fail(test::FsCall::Open, EACCES, QStringLiteral("/lib.stg"));
+    calls.before(test::FsCall::SyncFile, [&] {
+        if (++syncs == 3)
+            calls.fail(test::FsCall::SyncFile, EIO);
+    });
+    found.clear();
+    EXPECT_TRUE(writeStrategiesFileOver(goldenLibrary(), path, stamp, &found).isEmpty());
+    EXPECT_FALSE(found.isEmpty());
+    EXPECT_NE(found, stamp);
+    EXPECT_EQ(syncs, 0);
 }
 
 TEST(StrategyTemplates, InsertionRemovalAndFailures)

@@ -13,6 +13,7 @@
 #include <grp.h>
 #include <memory>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tw::platform;
@@ -265,8 +266,40 @@ TEST(FileWrite, ProgramsSavingIntoOneFolderNeverFailEachOthersSaves)
     EXPECT_TRUE(savesIn(folder).isEmpty());
 }
 
-// Saving over a read-only file is refused and leaves it. Root writes any
-// file, so as root the save runs in a child dropped to the user "nobody".
+// Lets every user pass through the folders that hold `folder` (search, not
+// listing) while it lives: the test run's own folders are for its user only,
+// and another user's program reaches a file of it only so.
+class PassableTo {
+public:
+    explicit PassableTo(const QString& folder)
+    {
+        QDir d(QFileInfo(folder).absolutePath());
+        for (;;) {
+            const QByteArray name = QFile::encodeName(d.absolutePath());
+            struct stat st {};
+            if (::stat(name.constData(), &st) == 0 && (st.st_mode & S_IXOTH) == 0
+                && ::chmod(name.constData(), (st.st_mode & 07777) | S_IXOTH) == 0)
+                m_opened.append({name, st.st_mode & 07777});
+            if (d.isRoot() || !d.cdUp())
+                break;
+        }
+    }
+    ~PassableTo()
+    {
+        for (const auto& [name, mode] : m_opened)
+            ::chmod(name.constData(), mode);
+    }
+    PassableTo(const PassableTo&) = delete;
+    PassableTo& operator=(const PassableTo&) = delete;
+
+private:
+    QList<std::pair<QByteArray, mode_t>> m_opened;
+};
+
+// Saving over a read-only file is refused and leaves it, although its
+// folder may be written. Root writes any file, so as root the save runs in a
+// child dropped to the user "nobody", which owns the folder and the file and
+// passes through the folders above it.
 TEST(FileWrite, AReadOnlyFileIsNotSavedOver)
 {
     QTemporaryDir dir;
@@ -277,8 +310,12 @@ TEST(FileWrite, AReadOnlyFileIsNotSavedOver)
     const QString path = folder + QStringLiteral("/library.stg");
     ASSERT_TRUE(QDir().mkpath(folder) && writeFile(path, "kept"));
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    // 0: refused in the right words, 1: written, 2: refused otherwise.
+    // 0: refused in the right words, 1: written, 2: refused otherwise, 4: the
+    // file or its folder out of reach, so the save would not even try.
     const auto trySave = [&] {
+        if (::access(QFile::encodeName(path).constData(), R_OK) != 0
+            || ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+            return 4;
         QString why;
         return replaceFile(path, "replaced", &why) ? 1 : why == QStringLiteral("you have no permission to write there") ? 0 : 2;
     };
@@ -288,7 +325,7 @@ TEST(FileWrite, AReadOnlyFileIsNotSavedOver)
     } else {
         const uid_t uid = nobody->pw_uid;
         const gid_t gid = nobody->pw_gid;
-        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0711), 0);
+        const PassableTo passable(folder);
         ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), uid, gid), 0);
         ASSERT_EQ(::chown(QFile::encodeName(path).constData(), uid, gid), 0);
         tw::test::ChildProcess child([&](tw::test::ChildProcess&) {

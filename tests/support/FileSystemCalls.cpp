@@ -17,7 +17,7 @@ namespace tw::test {
 
 namespace {
 
-constexpr size_t kCalls = 8;
+constexpr size_t kCalls = 9;
 
 struct State {
     std::mutex mutex;
@@ -26,6 +26,7 @@ struct State {
     std::array<int, kCalls> failWith{};
     std::array<QString, kCalls> failPathEnd;
     std::array<std::function<void()>, kCalls> hooks;
+    std::array<QString, kCalls> hookPathEnd;
 };
 
 State& state()
@@ -45,7 +46,7 @@ int note(FsCall call, const QString& path, ino_t inode = 0)
     std::function<void()> hook;
     {
         const std::lock_guard<std::mutex> lock(s.mutex);
-        hook = s.active && !inHook ? s.hooks[at] : nullptr;
+        hook = s.active && !inHook && path.endsWith(s.hookPathEnd[at]) ? s.hooks[at] : nullptr;
     }
     if (hook) {
         inHook = true;
@@ -55,19 +56,33 @@ int note(FsCall call, const QString& path, ino_t inode = 0)
     const std::lock_guard<std::mutex> lock(s.mutex);
     if (!s.active)
         return 0;
-    if (call != FsCall::Open && call != FsCall::Lock && call != FsCall::OpenUnnamed)
+    if (call != FsCall::Open && call != FsCall::Lock && call != FsCall::OpenUnnamed && call != FsCall::Ask)
         s.seen.append({call, path, inode});
     return path.endsWith(s.failPathEnd[at]) ? s.failWith[at] : 0;
 }
 
+// The system's function `name`, looked up once for each call site.
+#define TW_SYSTEM_CALL(name) \
+    ([] { \
+        static const auto next = reinterpret_cast<decltype(&::name)>(::dlsym(RTLD_NEXT, #name)); \
+        return next; \
+    }())
+
 // The call itself, or -1 with `error` in errno.
 template <class F, class... Args>
-int pass(int error, const char* name, Args... args)
+int pass(int error, F call, Args... args)
 {
     if (error == 0)
-        return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name))(args...);
+        return call(args...);
     errno = error;
     return -1;
+}
+
+// A question about `path`: noted (and maybe failed) only while a
+// FileSystemCalls lives.
+int asked(const char* path)
+{
+    return state().active ? note(FsCall::Ask, QFile::decodeName(path)) : 0;
 }
 
 // The path and inode of an open file. A file made unnamed and given a name
@@ -121,11 +136,12 @@ void FileSystemCalls::fail(FsCall call, int error, const QString& pathEnd)
     s.failPathEnd[static_cast<size_t>(call)] = pathEnd;
 }
 
-void FileSystemCalls::before(FsCall call, std::function<void()> hook)
+void FileSystemCalls::before(FsCall call, std::function<void()> hook, const QString& pathEnd)
 {
     State& s = state();
     const std::lock_guard<std::mutex> lock(s.mutex);
     s.hooks[static_cast<size_t>(call)] = std::move(hook);
+    s.hookPathEnd[static_cast<size_t>(call)] = pathEnd;
 }
 
 QList<FsCallSeen> FileSystemCalls::seen() const
@@ -143,8 +159,10 @@ ino_t inodeOf(const QString& path)
 
 } // namespace tw::test
 
+using tw::test::asked;
 using tw::test::FsCall;
 using tw::test::note;
+using tw::test::pass;
 
 extern "C" {
 
@@ -161,7 +179,7 @@ int open(const char* path, int flags, ...)
     const int error = tw::test::state().active
                           ? note(unnamed ? FsCall::OpenUnnamed : FsCall::Open, QFile::decodeName(path))
                           : 0;
-    return tw::test::pass<int (*)(const char*, int, ...)>(error, "open", path, flags, mode);
+    return pass(error, TW_SYSTEM_CALL(open), path, flags, mode);
 }
 
 int fsync(int fd)
@@ -169,30 +187,60 @@ int fsync(int fd)
     const auto [path, inode] = tw::test::fileOf(fd);
     struct stat st {};
     const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-    return tw::test::pass<int (*)(int)>(note(folder ? FsCall::SyncFolder : FsCall::SyncFile, path, inode), "fsync", fd);
+    return pass(note(folder ? FsCall::SyncFolder : FsCall::SyncFile, path, inode), TW_SYSTEM_CALL(fsync), fd);
 }
 
 int fchmod(int fd, mode_t mode)
 {
     const auto [path, inode] = tw::test::fileOf(fd);
-    return tw::test::pass<int (*)(int, mode_t)>(note(FsCall::Chmod, path, inode), "fchmod", fd, mode);
+    return pass(note(FsCall::Chmod, path, inode), TW_SYSTEM_CALL(fchmod), fd, mode);
 }
 
 int rename(const char* from, const char* to)
 {
-    return tw::test::pass<int (*)(const char*, const char*)>(note(FsCall::Rename, QFile::decodeName(to)), "rename", from,
-                                                             to);
+    return pass(note(FsCall::Rename, QFile::decodeName(to)), TW_SYSTEM_CALL(rename), from, to);
 }
 
 int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags)
 {
-    return tw::test::pass<int (*)(int, const char*, int, const char*, int)>(note(FsCall::Link, QFile::decodeName(to)),
-                                                                          "linkat", fromFolder, from, toFolder, to,
-                                                                          flags);
+    return pass(note(FsCall::Link, QFile::decodeName(to)), TW_SYSTEM_CALL(linkat), fromFolder, from, toFolder, to,
+                flags);
 }
 
 int flock(int fd, int operation)
 {
-    return tw::test::pass<int (*)(int, int)>(note(FsCall::Lock, QString()), "flock", fd, operation);
+    return pass(note(FsCall::Lock, QString()), TW_SYSTEM_CALL(flock), fd, operation);
+}
+
+// The questions about a path, as the C library, Qt and the C++ library ask
+// them.
+int stat(const char* path, struct stat* st)
+{
+    return pass(asked(path), TW_SYSTEM_CALL(stat), path, st);
+}
+
+int stat64(const char* path, struct stat64* st)
+{
+    return pass(asked(path), TW_SYSTEM_CALL(stat64), path, st);
+}
+
+int lstat(const char* path, struct stat* st)
+{
+    return pass(asked(path), TW_SYSTEM_CALL(lstat), path, st);
+}
+
+int lstat64(const char* path, struct stat64* st)
+{
+    return pass(asked(path), TW_SYSTEM_CALL(lstat64), path, st);
+}
+
+int statx(int folder, const char* path, int flags, unsigned mask, struct statx* st)
+{
+    return pass(asked(path), TW_SYSTEM_CALL(statx), folder, path, flags, mask, st);
+}
+
+int access(const char* path, int mode)
+{
+    return pass(asked(path), TW_SYSTEM_CALL(access), path, mode);
 }
 }

@@ -10,6 +10,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <csignal>
+#include <sys/types.h>
+
 namespace tw::test {
 
 // How long a wait on the window manager (a window framed, placed, maximised)
@@ -51,5 +54,35 @@ bool waitSleepingUntil(Done done, int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return done();
 }
+
+// Holds the suite's own window manager (the one run-x11.sh started for its
+// display) still while it lives, so that what needs its answer (a framed
+// window's move or resize) waits until the test has seen what came before:
+// the order of the answers is the test's, whatever the machine's load.
+// Taken only once the window manager has done all it does for a window
+// shown (it holds the server only while it frames a window).
+class WindowManagerHeld {
+public:
+    WindowManagerHeld() : m_pid(static_cast<pid_t>(qEnvironmentVariableIntValue("TW_WINDOW_MANAGER_PID")))
+    {
+        if (m_pid <= 0 || ::kill(m_pid, SIGSTOP) != 0)
+            m_pid = 0;
+    }
+    ~WindowManagerHeld() { release(); }
+    WindowManagerHeld(const WindowManagerHeld&) = delete;
+    WindowManagerHeld& operator=(const WindowManagerHeld&) = delete;
+    // False when there is no such window manager (a suite not run through
+    // run-x11.sh).
+    bool held() const { return m_pid > 0; }
+    void release()
+    {
+        if (m_pid > 0)
+            ::kill(m_pid, SIGCONT);
+        m_pid = 0;
+    }
+
+private:
+    pid_t m_pid;
+};
 
 } // namespace tw::test

@@ -10,7 +10,8 @@
 # one machine, never share a display, and no number outside the range is
 # ever taken. While every number of the range is held, the script waits for
 # one (at most TW_X11_WAIT seconds, default 300). TW_X11_SCREEN gives the
-# screen's size (default 1600x1000).
+# screen's size (default 1600x1000). The command finds the window manager's
+# process in TW_WINDOW_MANAGER_PID (a suite may hold it still for a moment).
 set -u
 
 range=${TW_X11_DISPLAYS:-200-299}
@@ -26,7 +27,8 @@ xvfb=
 wm=
 lock=
 finish() {
-    [ -n "$wm" ] && kill "$wm" 2>/dev/null
+    # A window manager the command left held still ends only once let go.
+    [ -n "$wm" ] && kill "$wm" 2>/dev/null && kill -CONT "$wm" 2>/dev/null
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
     [ -n "$wm" ] && wait "$wm" 2>/dev/null
     [ -n "$xvfb" ] && wait "$xvfb" 2>/dev/null
@@ -102,4 +104,5 @@ if [ "$answer" != "ready" ]; then
     exit 1
 fi
 
+export TW_WINDOW_MANAGER_PID=$wm
 "$@"
