@@ -98,7 +98,7 @@ bool QtDialogs::switchableMessage(const QString& text, const QString& id)
     frmMessageBox box(dialogOwner());
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.setID(id);
-    box.lblMessage->setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    box.setMessage(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     box.exec();
     return box.chkDontShow->isChecked();
 }
