@@ -27,6 +27,7 @@
 #include <QClipboard>
 #include <QTextBlock>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
@@ -74,6 +75,13 @@ void checkAlert(QDialog* box, QWidget* message, const QString& text)
         QAccessibleTextInterface* read = label->textInterface();
         QVERIFY(read != nullptr);
         QCOMPARE(read->text(0, read->characterCount()), text);
+        // A reader selects as the mouse does: the text control's selection.
+        const int from = static_cast<int>(text.indexOf(u'\n')) + 1;
+        read->setSelection(0, from, read->characterCount());
+        QCOMPARE(static_cast<QTextEdit*>(message)->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n'),
+                 text.mid(from));
+        read->removeSelection(0);
+        QCOMPARE(read->selectionCount(), 0);
     }
 }
 
