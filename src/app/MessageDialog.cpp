@@ -1,6 +1,7 @@
 #include "app/MessageDialog.h"
 
 #include "app/Dialogs.h"
+#include "platform/Accessible.h"
 #include "platform/SelectableText.h"
 
 #include <QDialogButtonBox>
@@ -99,6 +100,8 @@ MessageDialog::MessageDialog(const QString& text, int style, const QString& titl
     initial->setDefault(true);
     initial->setFocus();
     fitToText();
+    // A screen reader announces it with its message as it appears.
+    platform::makeAccessibleAlert(this, txtMessage->text());
 }
 
 QString MessageDialog::text() const

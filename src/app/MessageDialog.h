@@ -3,7 +3,8 @@
 // message-box style (Msg::). The message is plain text shown whole: every
 // line wraps where the box is too narrow for it (a long path inside its
 // names where it must), nothing is cut, and any of it can be selected and
-// copied as it is.
+// copied as it is. To assistive technology it is an alert, as a message box
+// of Qt's is: a screen reader speaks the message as the box appears.
 
 #include <QDialog>
 #include <vector>

@@ -9,11 +9,17 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCompleter>
+#include <QAbstractItemView>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace tw {
 
@@ -33,6 +39,51 @@ QWidget* dialogOwner()
     }
     return nullptr;
 }
+
+// Lets the open dialog's Open button open a path typed or pasted whole, as
+// Return does. Qt's dialog enables Open for an existing file only where its
+// model lists it, and the model leaves out hidden files and folders (a kept
+// file lies in ~/.config/tarnwell), so such a path left the button greyed: it
+// is enabled while the name box holds the path of an existing file. And a
+// press on Open while the name's completions are listed opens, where the list
+// would take the press only to close itself.
+class TypedPathOpens : public QObject {
+public:
+    TypedPathOpens(QFileDialog& dialog, QLineEdit* name, QPushButton* open)
+        : QObject(&dialog), m_dialog(dialog), m_name(name), m_open(open)
+    {
+        connect(m_name, &QLineEdit::textChanged, this, [this] { enable(); }); // after the dialog's own
+        if (m_name->completer() != nullptr)
+            m_name->completer()->popup()->installEventFilter(this); // before the completer's own
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress && m_open->isEnabled()) {
+            auto* list = static_cast<QWidget*>(watched);
+            const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            if (!list->rect().contains(list->mapFromGlobal(at)) && m_open->rect().contains(m_open->mapFromGlobal(at))) {
+                list->hide();
+                m_open->click();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    void enable()
+    {
+        if (!m_open->isEnabled() && !m_name->text().isEmpty()
+            && QFileInfo(QDir(m_dialog.directory()).filePath(m_name->text())).isFile())
+            m_open->setEnabled(true);
+    }
+
+    QFileDialog& m_dialog;
+    QLineEdit* m_name;
+    QPushButton* m_open;
+};
 
 } // namespace
 
@@ -98,7 +149,7 @@ bool QtDialogs::switchableMessage(const QString& text, const QString& id)
     frmMessageBox box(dialogOwner());
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.setID(id);
-    box.lblMessage->setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    box.setMessage(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     box.exec();
     return box.chkDontShow->isChecked();
 }
@@ -136,6 +187,12 @@ FileDialogAnswer QtDialogs::runFileDialog(bool save, const FileDialogRequest& re
         dialog.setDirectory(request.initialDir);
     if (!request.initialFile.isEmpty())
         dialog.selectFile(request.initialFile);
+    if (!save) {
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        if (name != nullptr && buttons != nullptr && buttons->button(QDialogButtonBox::Open) != nullptr)
+            new TypedPathOpens(dialog, name, buttons->button(QDialogButtonBox::Open));
+    }
 
     FileDialogAnswer answer;
     answer.readOnly = request.readOnly;

@@ -10,6 +10,8 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,6 +21,8 @@
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tw {
 
@@ -89,6 +93,12 @@ frmHelp::frmHelp() : QWidget(nullptr)
     tvContents = new QTreeWidget;
     tvContents->setObjectName(QStringLiteral("tvContents"));
     tvContents->setHeaderHidden(true);
+    // Every entry whole: the column as wide as the longest (where the window
+    // is too narrow for the pane to show it, the pane scrolls rather than
+    // cut it short).
+    tvContents->header()->setStretchLastSection(false);
+    tvContents->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    tvContents->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     tabNavigation->addTab(tvContents, QStringLiteral("Contents"));
     auto* indexPage = new QWidget;
     txtIndex = new QLineEdit(indexPage);
@@ -112,7 +122,6 @@ frmHelp::frmHelp() : QWidget(nullptr)
     split->addWidget(tabNavigation);
     split->addWidget(txtPage);
     split->setStretchFactor(1, 1);
-    split->setSizes({260, 700});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(split, 1);
@@ -143,6 +152,11 @@ frmHelp::frmHelp() : QWidget(nullptr)
     cmdBack->setEnabled(false);
     cmdForward->setEnabled(false);
     Form_Load();
+    // The contents as wide as their entries need (with room for the scroll
+    // bar of their height), up to nearly half the window.
+    const int contents = std::min(tabNavigation->sizeHint().width() + tvContents->verticalScrollBar()->sizeHint().width(),
+                                  width() * 45 / 100);
+    split->setSizes({contents, width() - contents});
 }
 
 frmHelp::~frmHelp()

@@ -2,6 +2,7 @@
 
 #include "platform/SelectableText.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +14,24 @@
 #include <algorithm>
 
 namespace tw {
+
+namespace {
+
+// A row's buttons, in the order of KeptChoice: their object names and their
+// captions with the access key.
+struct ChoiceButton {
+    const char* name;
+    const char16_t* caption;
+};
+constexpr ChoiceButton kButtons[] = {{"cmdOpen", u"&Open"}, {"cmdLater", u"&Later"}, {"cmdThrowAway", u"&Throw away"}};
+static_assert(static_cast<int>(KeptChoice::Open) == 0 && static_cast<int>(KeptChoice::ThrowAway) == 2);
+
+QString withoutAccessKey(const char16_t* caption)
+{
+    return QString::fromUtf16(caption).remove(u'&');
+}
+
+} // namespace
 
 frmKeptWork::frmKeptWork(const QString& text, const QList<KeptWorkEntry>& entries, KeptWorkHandler handle,
                          QWidget* owner)
@@ -34,50 +53,80 @@ frmKeptWork::frmKeptWork(const QString& text, const QList<KeptWorkEntry>& entrie
     auto* files = new QWidget(scroll);
     auto* list = new QVBoxLayout(files);
     list->setContentsMargins(0, 0, 0, 0);
-    const auto named = [](QWidget* w, const QString& name, int number) {
-        w->setObjectName(name + QString::number(number));
-        return w;
-    };
     for (int i = 0; i < entries.size(); ++i) {
-        const int number = i + 1;
-        auto* frame = named(new QFrame(files), QStringLiteral("fraFile"), number);
-        static_cast<QFrame*>(frame)->setFrameShape(QFrame::StyledPanel);
-        auto* rowLayout = new QVBoxLayout(frame);
-        auto* title = static_cast<QLabel*>(named(new QLabel(entries.at(i).title, frame), QStringLiteral("lblTitle"), number));
+        const QString number = QString::number(i + 1);
+        const KeptWorkEntry& entry = entries.at(i);
+        Row row;
+        row.frame = new QFrame(files);
+        row.frame->setObjectName(QStringLiteral("fraFile") + number);
+        row.frame->setFrameShape(QFrame::StyledPanel);
+        row.frame->setAccessibleName(entry.title);
+        auto* rowLayout = new QVBoxLayout(row.frame);
+        auto* title = new QLabel(entry.title, row.frame);
+        title->setObjectName(QStringLiteral("lblTitle") + number);
         QFont bold = title->font();
         bold.setBold(true);
         title->setFont(bold);
         rowLayout->addWidget(title);
-        auto* path = static_cast<platform::SelectableText*>(
-            named(new platform::SelectableText(frame), QStringLiteral("txtPath"), number));
-        path->setText(entries.at(i).path);
+        auto* path = new platform::SelectableText(row.frame);
+        path->setObjectName(QStringLiteral("txtPath") + number);
+        path->setText(entry.path);
+        path->setAccessibleDescription(entry.title);
+        path->installEventFilter(this);
         rowLayout->addWidget(path);
         auto* buttons = new QHBoxLayout;
-        Row row;
-        row.open = static_cast<QPushButton*>(named(new QPushButton(QStringLiteral("&Open"), frame), QStringLiteral("cmdOpen"), number));
-        row.later = static_cast<QPushButton*>(named(new QPushButton(QStringLiteral("&Later"), frame), QStringLiteral("cmdLater"), number));
-        row.throwAway = static_cast<QPushButton*>(
-            named(new QPushButton(QStringLiteral("&Throw away"), frame), QStringLiteral("cmdThrowAway"), number));
-        row.state = static_cast<QLabel*>(named(new QLabel(frame), QStringLiteral("lblState"), number));
-        for (QPushButton* b : {row.open, row.later, row.throwAway}) {
-            b->setAutoDefault(false);
+        for (size_t c = 0; c < row.buttons.size(); ++c) {
+            auto* b = row.buttons[c] = new QPushButton(row.frame);
+            b->setObjectName(QLatin1String(kButtons[c].name) + number);
+            // A reader names the file with the button, and gives its path.
+            b->setAccessibleName(QStringLiteral("%1 %2").arg(withoutAccessKey(kButtons[c].caption), entry.title));
+            b->setAccessibleDescription(entry.path);
+            b->setAutoDefault(true); // Enter presses the button that has the focus
+            b->installEventFilter(this);
             buttons->addWidget(b);
+            connect(b, &QPushButton::clicked, this, [this, i, c] { choose(i, static_cast<KeptChoice>(c)); });
         }
+        row.state = new QLabel(row.frame);
+        row.state->setObjectName(QStringLiteral("lblState") + number);
         buttons->addSpacing(12);
         buttons->addWidget(row.state, 1);
         rowLayout->addLayout(buttons);
-        list->addWidget(frame);
-        connect(row.open, &QPushButton::clicked, this, [this, i] { choose(i, KeptChoice::Open); });
-        connect(row.later, &QPushButton::clicked, this, [this, i] { choose(i, KeptChoice::Later); });
-        connect(row.throwAway, &QPushButton::clicked, this, [this, i] { choose(i, KeptChoice::ThrowAway); });
+        list->addWidget(row.frame);
         m_rows.push_back(row);
     }
     list->addStretch(1);
     scroll->setWidget(files);
     layout->addWidget(scroll, 1);
-    if (!m_rows.empty())
-        m_rows.front().open->setFocus();
+    if (!m_rows.empty()) {
+        setCurrentRow(0);
+        m_rows.front().open()->setFocus();
+    }
     fitToScreen();
+}
+
+bool frmKeptWork::eventFilter(QObject* watched, QEvent* event)
+{
+    // Seen before the control takes the focus, so that a button taking it is
+    // the default while it has it.
+    if (event->type() == QEvent::FocusIn) {
+        for (size_t r = 0; r < m_rows.size(); ++r) {
+            if (r != m_current && m_rows[r].frame->isAncestorOf(static_cast<QWidget*>(watched)))
+                setCurrentRow(r);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmKeptWork::setCurrentRow(size_t index)
+{
+    m_current = index;
+    for (size_t r = 0; r < m_rows.size(); ++r) {
+        for (size_t c = 0; c < m_rows[r].buttons.size(); ++c) {
+            const char16_t* caption = kButtons[c].caption;
+            m_rows[r].buttons[c]->setText(r == index ? QString::fromUtf16(caption) : withoutAccessKey(caption));
+        }
+    }
+    m_rows[index].open()->setDefault(true);
 }
 
 void frmKeptWork::choose(int index, KeptChoice choice)
@@ -86,7 +135,7 @@ void frmKeptWork::choose(int index, KeptChoice choice)
     if (row.settled || !m_handle(index, choice))
         return;
     row.settled = true;
-    for (QPushButton* b : {row.open, row.later, row.throwAway})
+    for (QPushButton* b : row.buttons)
         b->setEnabled(false);
     row.state->setText(choice == KeptChoice::Open        ? QStringLiteral("Opened.")
                        : choice == KeptChoice::ThrowAway ? QStringLiteral("Thrown away.")
@@ -95,23 +144,28 @@ void frmKeptWork::choose(int index, KeptChoice choice)
     if (open == m_rows.end())
         accept();
     else
-        open->open->setFocus();
+        open->open()->setFocus();
 }
 
 void frmKeptWork::fitToScreen()
 {
+    ensurePolished(); // measured in the fonts it is shown in
     const QScreen* screen = parentWidget() != nullptr ? parentWidget()->screen() : this->screen();
     const QRect room = screen->availableGeometry();
-    // A reading width, no wider than the screen; as high as the files need,
-    // the list scrolling only where the screen is too low for it.
-    const int width = std::min(620, room.width() - 40);
     const QMargins margins = layout()->contentsMargins();
+    QWidget* files = scrFiles->widget();
+    // A reading width, wider where a row needs more (large fonts), no wider
+    // than the screen; as high as the files need, the list scrolling only
+    // where the screen is too low for it (its scroll bar then takes room of
+    // the rows).
+    const int needed = files->minimumSizeHint().width() + margins.left() + margins.right();
+    const int width = std::min(std::max(620, needed), room.width() - 40);
     const int inner = width - margins.left() - margins.right();
     const int text = txtText->heightForWidth(inner) + margins.top() + margins.bottom() + layout()->spacing();
-    const int files = scrFiles->widget()->heightForWidth(inner);
-    const int room_for_files = std::max(room.height() - 80 - text, 120);
-    scrFiles->setMinimumHeight(std::min(files, room_for_files));
-    resize(width, text + std::min(files, room_for_files));
+    const int roomForFiles = std::max(room.height() - 80 - text, 120);
+    const int filesHeight = std::min(files->heightForWidth(inner), roomForFiles);
+    scrFiles->setMinimumHeight(filesHeight);
+    resize(width, text + filesHeight);
 }
 
 } // namespace tw

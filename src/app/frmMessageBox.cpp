@@ -1,6 +1,7 @@
 #include "app/frmMessageBox.h"
 
 #include "app/Tools.h"
+#include "platform/Accessible.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -61,6 +62,13 @@ frmMessageBox::frmMessageBox(QWidget* parent)
 
     connect(chkDontShow, &QCheckBox::clicked, this, [this] { chkDontShow_Click(); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    platform::makeAccessibleAlert(this, QString());
+}
+
+void frmMessageBox::setMessage(const QString& text)
+{
+    lblMessage->setText(text);
+    setAccessibleDescription(text);
 }
 
 void frmMessageBox::setID(const QString& id)

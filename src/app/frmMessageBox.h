@@ -3,7 +3,8 @@
 // beside an icon, a fixed hint below it, and the check box "show this
 // message in the future". Every click of the box stores its state for the
 // window's message identifier at once, so the choice holds even when the
-// window is closed from its title bar.
+// window is closed from its title bar. To assistive technology it is an
+// alert, as a message box is.
 
 #include <QDialog>
 
@@ -22,6 +23,8 @@ public:
     const QString& ID() const { return m_id; }
     // Keeps the identifier and sets the check box from its setting.
     void setID(const QString& id);
+    // The message, shown and told to assistive technology.
+    void setMessage(const QString& text);
 
     QFrame* Frame1 = nullptr;
     QLabel* Picture1 = nullptr;

@@ -1,6 +1,9 @@
 #include "platform/SelectableText.h"
 
+#include "platform/Accessible.h"
+
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QMimeData>
 #include <QTextDocumentFragment>
@@ -29,12 +32,17 @@ SelectableText::SelectableText(QWidget* parent) : QTextEdit(parent)
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    makeAccessibleLabel(this);
 }
 
 void SelectableText::setText(const QString& text)
 {
     setPlainText(text);
     updateGeometry();
+    if (accessibleName().isEmpty()) { // named with its text
+        QAccessibleEvent renamed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
+    }
 }
 
 void SelectableText::setPreferredMaximumWidth(int width)

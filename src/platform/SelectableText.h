@@ -4,7 +4,8 @@
 // the control (a long path), anywhere. Nothing is added to the text to lay it
 // out, so what is copied from it, or read out by a screen reader, is the text
 // itself. It has no frame and no scroll bars: heightForWidth tells how high it
-// must be to show every line at a width.
+// must be to show every line at a width. Assistive technology sees it as a
+// label named with its text (platform/Accessible.h).
 
 #include <QTextEdit>
 

@@ -3,13 +3,16 @@
 #include "support/QtTestMain.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -106,6 +109,55 @@ private slots:
         QCOMPARE(a.result, int(FileDialogAnswer::Chosen));
         QCOMPARE(a.files, QStringList({m_dir.filePath(QStringLiteral("DEFAULT.STG"))}));
         QCOMPARE(a.selectedFilter, 1);
+    }
+
+    // A path typed or pasted whole, of a file in a hidden folder (where a kept
+    // file lies) or elsewhere, enables Open, and Open opens it.
+    void aTypedOrPastedPathIsOpenedByTheButton_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("paste");
+        QTest::newRow("hidden folder, typed") << QStringLiteral(".config/tarnwell") << false;
+        QTest::newRow("hidden folder, pasted") << QStringLiteral(".config/tarnwell") << true;
+        QTest::newRow("another folder, typed") << QStringLiteral("elsewhere") << false;
+    }
+    void aTypedOrPastedPathIsOpenedByTheButton()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, paste);
+        QVERIFY(QDir(m_dir.path()).mkpath(folder));
+        const QString path = QDir(m_dir.filePath(folder)).filePath(QStringLiteral("Unsaved strategies 2026-01-02 03-04-05.stg"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        bool enabled = false;
+        whenDialogShows([&](QFileDialog* d) {
+            auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QPushButton* open = d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Open);
+            QVERIFY(QTest::qWaitForWindowActive(d));
+            // Once it has listed its folder, which holds the hidden one.
+            QTRY_VERIFY(!listedNames(d).isEmpty());
+            edit->setFocus();
+            QVERIFY(edit->hasFocus());
+            if (paste) {
+                QGuiApplication::clipboard()->setText(path);
+                QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                QTest::keyClicks(edit, path);
+            }
+            enabled = open->isEnabled();
+            // A click through the window, as the pointer's: the name's
+            // completions listed meanwhile do not take it.
+            QTest::mouseClick(d->windowHandle(), Qt::LeftButton, {}, open->mapTo(d, open->rect().center()));
+            if (d->isVisible())
+                d->reject();
+        });
+        FileDialogRequest load = strategiesRequest(m_dir.path()); // as File > Load strategies asks
+        load.fileMustExist = true;
+        const FileDialogAnswer a = QtDialogs::runFileDialog(false, load);
+        QVERIFY(enabled);
+        QCOMPARE(a.result, int(FileDialogAnswer::Chosen));
+        QCOMPARE(a.files, QStringList({path}));
     }
 
     void cancelledDialog()

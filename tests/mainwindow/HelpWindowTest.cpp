@@ -6,7 +6,10 @@
 // What the pages say is held against the running program where a page gives
 // it in numbers or names: the price-source example against the evaluated
 // legs of the shipped chain and strategies, the expiration classes against
-// the chain's mapping, and every key a page names pressed where it works.
+// the chain's mapping, the Windows menu's items and the model under which
+// the dividends box is shown, and every key a page names pressed where it
+// works. Every entry of the contents is shown whole, and every keyword of
+// the index leads to a place its page has.
 
 #include "support/MainWindowControls.h"
 #include "MainWindowFixtures.h"
@@ -14,6 +17,7 @@
 #include "app/CAppSettings.h"
 #include "app/QtDialogs.h"
 #include "app/Tools.h"
+#include "app/HelpContents.h"
 #include "app/HelpFile.h"
 #include "app/frmHelp.h"
 #include "mainwindow/frmStrategies.h"
@@ -29,6 +33,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
@@ -42,7 +47,9 @@
 #include <QTableView>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <QStyle>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QtTest>
 
 using namespace tw;
@@ -97,6 +104,15 @@ private slots:
         QVERIFY(dialogs.openedUrls.isEmpty()); // no browser
         QVERIFY(dialogs.messages.isEmpty());
         QCOMPARE(help->tvContents->topLevelItemCount(), 3);
+        // Every entry whole, none cut short, in the pane as it opens.
+        QTreeWidget* contents = help->tvContents;
+        const int margins = 2 * (contents->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, contents) + 1);
+        for (QTreeWidgetItemIterator it(contents); *it != nullptr; ++it) {
+            const QRect shown = contents->visualItemRect(*it);
+            QVERIFY2(shown.width() >= contents->fontMetrics().horizontalAdvance((*it)->text(0)) + margins
+                         && shown.right() < contents->viewport()->width(),
+                     qPrintable((*it)->text(0)));
+        }
 
         // A click on a book of the contents shows its page; Back returns,
         // Forward goes there again, Contents shows the contents page.
@@ -165,6 +181,12 @@ private slots:
         const QString text = QTextDocumentFragment::fromHtml(example.captured(1)).toPlainText().simplified();
         const QString strategy = QRegularExpression(QStringLiteral("<i>([^<]+)</i> under")).match(example.captured(1)).captured(1);
         const QString total = QRegularExpression(QStringLiteral("opens at ([0-9]+\\.[0-9]+) debit")).match(text).captured(1);
+        // A price of more than cents: the page says how the grid shows it.
+        QStringList rounded;
+        static const QRegularExpression number(QStringLiteral("[0-9]+\\.[0-9]+"));
+        for (auto it = number.globalMatch(text.section(QStringLiteral("rounded to cents:"), 1).section(QStringLiteral(". "), 0, 0));
+             it.hasNext();)
+            rounded.append(it.next().captured());
 
         test::ScriptedDialogs dialogs;
         test::MainWindowRun run(test::shippedLibraryAndChain());
@@ -193,7 +215,10 @@ private slots:
             for (int row = 1; row <= grid->Rows(); ++row) {
                 if (grid->CellText(row, 3) == m.captured(2)) {
                     ++legs;
-                    QCOMPARE(grid->CellText(row, 7), QString::number(price, 'f', 2));
+                    if (m.captured(5).section(u'.', 1).size() <= 2)
+                        QCOMPARE(grid->CellText(row, 7), m.captured(5));
+                    else
+                        QVERIFY2(rounded.contains(grid->CellText(row, 7)), qPrintable(grid->CellText(row, 7)));
                     QVERIFY(grid->CellText(row, 8).startsWith(QString::number(price * 100, 'f', 2)));
                 }
             }
@@ -222,6 +247,61 @@ private slots:
             }
         }
         QCOMPARE(rows, 7);
+    }
+
+    // The Windows menu's items by the names the page gives them; the
+    // dividends box shown under the model the page names, and only there;
+    // every keyword of the index leading to a place its page has, kept work
+    // among them.
+    void theMenuTheModelAndTheIndexAreThoseOfTheProgram()
+    {
+        const QString page = helpPage(HelpTopic::Contents);
+        const auto row = [&page](const QString& name) {
+            return QRegularExpression(QStringLiteral("<tr><td>%1</td><td>(.*?)</td></tr>").arg(QRegularExpression::escape(name)),
+                                      QRegularExpression::DotMatchesEverythingOption)
+                .match(page)
+                .captured(1);
+        };
+        test::ScriptedDialogs dialogs;
+        test::MainWindowRun run(test::shippedLibraryAndChain());
+        frmStrategies* w = run.window();
+
+        QStringList named;
+        static const QRegularExpression italic(QStringLiteral("<i>([^<]+)</i>"));
+        for (auto it = italic.globalMatch(row(QStringLiteral("Windows"))); it.hasNext();)
+            named.append(it.next().captured(1));
+        QMenu* windows = test::openMenuBarMenu(w, QStringLiteral("&Windows"));
+        QVERIFY(windows != nullptr);
+        QStringList items;
+        for (QAction* a : windows->actions())
+            items.append(a->text().remove(u'&'));
+        windows->close();
+        QCOMPARE(named.size(), 3);
+        for (const QString& n : named)
+            QVERIFY2(items.contains(n), qPrintable(n + QStringLiteral(" is not in the menu: ") + items.join(u'|')));
+
+        const QString model = QRegularExpression(QStringLiteral("shown only while <b>([^<]+)</b> is the model"))
+                                  .match(row(QStringLiteral("Dividends (%)")))
+                                  .captured(1);
+        QComboBox* models = ui::cmbModel(w);
+        QVERIFY(models->findText(model) >= 0);
+        QVERIFY(test::focusOn(models));
+        QTest::keyClick(models, Qt::Key_Home);
+        for (int i = 0; i < models->count(); ++i) {
+            QCOMPARE(models->currentIndex(), i);
+            QCOMPARE(ui::txtDividends(w)->isVisible(), models->currentText() == model);
+            QTest::keyClick(models, Qt::Key_Down);
+        }
+
+        QStringList keywords;
+        for (const HelpEntry& e : helpIndex(helpFolder())) {
+            keywords.append(e.title);
+            const QString target = QFileInfo(e.url.toLocalFile()).fileName();
+            if (!e.url.fragment().isEmpty())
+                QVERIFY2(helpPage(qPrintable(target)).contains(QStringLiteral("id=\"%1\"").arg(e.url.fragment())),
+                         qPrintable(e.title));
+        }
+        QVERIFY(keywords.contains(QStringLiteral("Kept work")));
     }
 
     void everyKeyTheHelpNamesWorks()
