@@ -74,15 +74,14 @@ void AnalysisSession::workDropped(KeptFile::Kind kind)
 KeptPaths AnalysisSession::keepUnsavedWork()
 {
     UnsavedWork work;
-    if (m_strategiesChanged) {
+    work.library = m_libraryFile;
+    if (m_strategiesChanged)
         work.strategies = m_library.get();
-        work.library = m_libraryFile;
-    }
     if (m_dataNotSaved && m_stock != nullptr) {
         work.quotes = &m_quoteLines;
         work.ticker = tickerOfCode(m_stock->Code());
     }
-    return m_kept.keepAtEnd(work, m_libraryFile);
+    return m_kept.keepAtEnd(work);
 }
 
 // ---------------------------------------------------------------------------

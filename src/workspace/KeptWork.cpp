@@ -729,10 +729,10 @@ KeptPaths writeKeptFiles(const UnsavedWork& work, const QStringList& folders, QS
     return kept;
 }
 
-KeptPaths keepUnsavedWork(const UnsavedWork& work, const QString& libraryFile)
+KeptPaths keepUnsavedWork(const UnsavedWork& work)
 {
     QStringList failures;
-    const KeptPaths kept = writeKeptFiles(work, keptFolders(libraryFile), &failures);
+    const KeptPaths kept = writeKeptFiles(work, keptFolders(work.library), &failures);
     for (const QString& path : {kept.strategies, kept.quotes}) {
         if (!path.isEmpty())
             errorHandler().WriteTrace(QStringLiteral("Kept in a file of its own: ") + path);
@@ -985,7 +985,7 @@ void KeptWork::dropped(KeptFile::Kind kind)
     open.file = KeptFile();
 }
 
-KeptPaths KeptWork::keepAtEnd(UnsavedWork work, const QString& libraryFile)
+KeptPaths KeptWork::keepAtEnd(UnsavedWork work)
 {
     const auto stillHeld = [this](KeptFile::Kind kind, const QByteArray& bytes) {
         const KeptFile& file = m_open.at(kind).file;
@@ -1001,7 +1001,7 @@ KeptPaths KeptWork::keepAtEnd(UnsavedWork work, const QString& libraryFile)
         work.quotes = nullptr;
     KeptPaths kept;
     if (work.strategies != nullptr || (work.quotes != nullptr && !work.quotes->isEmpty()))
-        kept = keepUnsavedWork(work, libraryFile);
+        kept = keepUnsavedWork(work);
     dropped(KeptFile::Strategies);
     dropped(KeptFile::Quotes);
     return kept;

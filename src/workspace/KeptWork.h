@@ -94,9 +94,10 @@ QStringList keptRecordFolders();
 
 // What an end by the system keeps.
 struct UnsavedWork {
-    // The changed strategies, or none, and the strategies file they are
-    // changes of.
+    // The changed strategies, or none.
     const StrategyTypeCollection* strategies = nullptr;
+    // The open strategies file (empty: an untitled library): what the
+    // strategies are changes of, and whose folder the work may go to.
     QString library;
     // The downloaded quote lines not saved, or none, and their ticker.
     const marketdata::QuoteLines* quotes = nullptr;
@@ -124,9 +125,9 @@ KeptPaths writeKeptFiles(const UnsavedWork& work, const QStringList& folders, QS
                          const QDateTime& when = QDateTime::currentDateTime(),
                          const QStringList& recordFolders = keptRecordFolders());
 
-// Writes `work` to keptFolders(libraryFile); for a part that no folder could
+// Writes `work` to keptFolders(work.library); for a part that no folder could
 // take, says so on the standard error stream and in the error log.
-KeptPaths keepUnsavedWork(const UnsavedWork& work, const QString& libraryFile);
+KeptPaths keepUnsavedWork(const UnsavedWork& work);
 
 // ---- Finding ----------------------------------------------------------------
 
@@ -184,7 +185,7 @@ public:
     // An end by the system: keeps `work` as keepUnsavedWork does, except a
     // part whose bytes the kept file open for it still holds (that file is
     // named at the next start as it is), and lets the open files go.
-    KeptPaths keepAtEnd(UnsavedWork work, const QString& libraryFile);
+    KeptPaths keepAtEnd(UnsavedWork work);
 
 private:
     struct Open {

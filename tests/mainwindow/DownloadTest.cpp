@@ -243,7 +243,7 @@ private slots:
     {
         frmStrategies* w = m_run->window();
         const marketdata::QuoteLines quotes = marketdata::readOptionChainFile(m_dir.filePath(QStringLiteral("ZYX.opt")));
-        const QString kept = keepUnsavedWork({nullptr, QString(), &quotes, QStringLiteral("ZYX")}, QString()).quotes;
+        const QString kept = keepUnsavedWork({nullptr, QString(), &quotes, QStringLiteral("ZYX")}).quotes;
         m_dialogs->fileAnswers.push_back(ScriptedDialogs::chosen({kept}));
         QVERIFY(test::chooseFromMenuBar(w, QStringLiteral("&File"), QStringLiteral("Load options from file")));
         QVERIFY(w->session().dataNotSaved());

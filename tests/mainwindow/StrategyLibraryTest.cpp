@@ -1037,7 +1037,7 @@ private slots:
         // Save asks where, in the folder of the user's own file; the file
         // chosen is the library's from then on, and the kept file goes.
         const auto keptLibrary = readStrategiesFile(mine);
-        const QString kept = keepUnsavedWork({keptLibrary.get(), file, nullptr, {}}, QString()).strategies;
+        const QString kept = keepUnsavedWork({keptLibrary.get(), file, nullptr, {}}).strategies;
         QVERIFY(findKeptFile(kept));
         const QString named = path("saved kept.stg");
         dialogs.fileAnswers = {test::ScriptedDialogs::chosen({kept}), test::ScriptedDialogs::chosen({named})};

@@ -208,7 +208,9 @@ TEST_F(Kept, AFolderThatCannotTakeItPassesToTheNextAndItsRecordLastsWhereTheFile
     const QStringList expected = QStringList(m_folders.mid(1, 3)) << libraryFolder.path() << privateTemp;
     QStringList kept;
     for (const QString& folder : expected) {
-        const KeptPaths work = keepUnsavedWork(m_work, folder == privateTemp ? QString() : libraryFile);
+        UnsavedWork unsaved = m_work;
+        unsaved.library = folder == privateTemp ? QString() : libraryFile;
+        const KeptPaths work = keepUnsavedWork(unsaved);
         EXPECT_EQ(QFileInfo(work.strategies).path(), folder);
         EXPECT_EQ(readStrategiesFile(work.strategies)->Count(), 1);
         EXPECT_EQ(QFileInfo(work.quotes).path(), folder);
@@ -239,7 +241,7 @@ TEST_F(Kept, AFolderThatCannotTakeItPassesToTheNextAndItsRecordLastsWhereTheFile
     // The temporary folder itself where the program's own is another's: the
     // files for the user's eyes only, named by records beside them.
     ASSERT_EQ(::chmod(QFile::encodeName(QDir::tempPath()).constData(), 01777), 0);
-    const KeptPaths shared = keepUnsavedWork(m_work, QString());
+    const KeptPaths shared = keepUnsavedWork(m_work);
     EXPECT_EQ(QFileInfo(shared.quotes).path(), QDir::tempPath());
     EXPECT_FALSE(QFileInfo(shared.quotes).permissions().testAnyFlags(QFileDevice::ReadGroup | QFileDevice::ReadOther));
     ASSERT_EQ(::chmod(QFile::encodeName(QDir::tempPath()).constData(), 0755), 0);
@@ -251,7 +253,7 @@ TEST_F(Kept, AFolderThatCannotTakeItPassesToTheNextAndItsRecordLastsWhereTheFile
     ASSERT_TRUE(block(tempFile));
     qputenv("TMPDIR", tempFile.toLocal8Bit());
     testing::internal::CaptureStderr();
-    const KeptPaths none = keepUnsavedWork(m_work, QString());
+    const KeptPaths none = keepUnsavedWork(m_work);
     EXPECT_TRUE(none.strategies.isEmpty() && none.quotes.isEmpty());
     const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
     qputenv("TMPDIR", oldTemp);
@@ -268,6 +270,10 @@ TEST_F(Kept, AFolderThatCannotTakeItPassesToTheNextAndItsRecordLastsWhereTheFile
     test::environment().clearSettings();
     sweepKeptFolders({}, {libraryFile});
     EXPECT_EQ(paths(keptFiles()), text(kept.mid(4, 4) << shared.strategies << shared.quotes));
+    // Each lies where kept work goes, the library's quotes too: the user may
+    // throw each away.
+    for (const KeptFile& file : keptFiles())
+        EXPECT_TRUE(throwAwayKept(file)) << qPrintable(file.path);
 }
 
 TEST_F(Kept, AKeptFileGoesOnlyAsTheUserSaysAndOnlyWhileItIsWhatWasKept)
