@@ -78,6 +78,23 @@ bool isKeptFileName(const QString& name, KeptFile::Kind kind)
     return (kind == KeptFile::Quotes ? quotes : strategies).match(name).hasMatch();
 }
 
+// `folders` each in its clean form, each once.
+QStringList cleaned(QStringList folders)
+{
+    for (QString& f : folders)
+        f = QDir::cleanPath(f);
+    folders.removeDuplicates();
+    return folders;
+}
+
+// The program's folders below the user's XDG folders, which last: the
+// settings' own, and tarnwell in the data and in the state folder.
+QStringList xdgKeptFolders()
+{
+    return {QFileInfo(platform::RegistryStore::folder()).path(), platform::userDataHome() + QStringLiteral("/tarnwell"),
+            userStateFolder()};
+}
+
 QString temporaryFolderPath()
 {
     return QDir::cleanPath(QDir::tempPath() + QStringLiteral("/tarnwell-") + QString::number(::geteuid()));
@@ -620,17 +637,13 @@ QString keptTemporaryFolder(bool make)
 
 QStringList ownKeptFolders()
 {
-    QStringList folders{QFileInfo(platform::RegistryStore::folder()).path(),
-                        platform::userDataHome() + QStringLiteral("/tarnwell"), userStateFolder()};
+    QStringList folders = xdgKeptFolders();
     // The one in the temporary folder only where it is the user's own: never
     // one another user made, or a link to elsewhere.
     const QString temporary = keptTemporaryFolder();
     if (!temporary.isEmpty())
         folders.append(temporary);
-    for (QString& f : folders)
-        f = QDir::cleanPath(f);
-    folders.removeDuplicates();
-    return folders;
+    return cleaned(folders);
 }
 
 QStringList keptRecordFolders()
@@ -643,8 +656,7 @@ QStringList keptRecordFolders()
 
 QStringList keptFolders(const QString& libraryFile)
 {
-    QStringList folders{QFileInfo(platform::RegistryStore::folder()).path(),
-                        platform::userDataHome() + QStringLiteral("/tarnwell"), userStateFolder(), QDir::homePath()};
+    QStringList folders = xdgKeptFolders() << QDir::homePath();
     // Never the folder of a library that is not the user's (the shipped one
     // beside an installed program).
     if (!libraryFile.isEmpty()) {
@@ -656,10 +668,7 @@ QStringList keptFolders(const QString& libraryFile)
     // Where that one cannot be the user's own (another user made it), the
     // temporary folder itself, the file readable by the user only.
     folders.append(QDir::tempPath());
-    for (QString& f : folders)
-        f = QDir::cleanPath(f);
-    folders.removeDuplicates();
-    return folders;
+    return cleaned(folders);
 }
 
 QString keptFolder()
