@@ -168,29 +168,11 @@ private slots:
         QCOMPARE(run->session().dataFile(), kept.quotes);
     }
 
-    // A save of kept work the disk could not confirm is a save, but the kept
-    // file stays until one is confirmed.
-    void aSaveTheDiskCouldNotConfirmLeavesTheKeptFile()
-    {
-        const KeptPaths kept = keep();
-        ScriptedDialogs dialogs;
-        dialogs.keptWorkChoices = {{0, KeptChoice::Open}};
-        test::MainWindowRun run({"-S", m_files.stg, "-O", m_files.opt});
-        {
-            test::FileSystemCalls calls;
-            calls.fail(test::FsCall::SyncFolder, EIO, m_files.dir.path());
-            dialogs.fileAnswers = {ScriptedDialogs::chosen({m_files.dir.filePath(QStringLiteral("unconfirmed.stg"))})};
-            QVERIFY(test::chooseFromMenuBar(run.window(), QStringLiteral("&File"), QStringLiteral("Save strategies")));
-        }
-        QVERIFY(dialogs.messages.value(0).text.contains(QLatin1String("could not confirm")));
-        QVERIFY(!run->session().strategiesChanged());
-        QVERIFY(hasRecord(kept.strategies));
-    }
-
     // Work dropped unsaved leaves its kept file, named at the next start: an
     // open kept file replaced by another (Load anyway), one loaded by its path
-    // after Later and left at Exit anyway. One that another program holds is
-    // not thrown away.
+    // after Later and left at Exit anyway; and one saved where the disk could
+    // not confirm the save (a save, but the kept file stays until one is
+    // confirmed). One that another program holds is not thrown away.
     void droppedKeptWorkStaysAndIsNamedAgain()
     {
         const KeptPaths first = keep(QStringLiteral("First"), QDateTime::currentDateTime().addSecs(-60));
@@ -225,12 +207,21 @@ private slots:
         KeptWork other;
         dialogs.onMessage = [&] { other.readFrom(KeptFile::Strategies, first.strategies); };
         dialogs.messageAnswers = {Msg::Yes, Msg::Ok};
-        dialogs.keptWorkChoices = {{0, KeptChoice::ThrowAway}};
+        dialogs.keptWorkChoices = {{0, KeptChoice::ThrowAway}, {1, KeptChoice::Open}};
         test::MainWindowRun run({"-S", m_files.stg, "-O", m_files.opt});
         QCOMPARE(listed(dialogs), (QStringList{first.strategies, second.strategies}));
-        QCOMPARE(dialogs.keptWorkDone, QList<bool>{false});
+        QCOMPARE(dialogs.keptWorkDone, (QList<bool>{false, true}));
         QVERIFY(dialogs.messages.last().text.contains(QLatin1String("is open in another Tarnwell")));
         QVERIFY(QFileInfo::exists(first.strategies) && hasRecord(first.strategies));
+        {
+            test::FileSystemCalls calls;
+            calls.fail(test::FsCall::SyncFolder, EIO, m_files.dir.path());
+            dialogs.fileAnswers = {ScriptedDialogs::chosen({m_files.dir.filePath(QStringLiteral("unconfirmed.stg"))})};
+            QVERIFY(test::chooseFromMenuBar(run.window(), QStringLiteral("&File"), QStringLiteral("Save strategies")));
+        }
+        QVERIFY(dialogs.messages.last().text.contains(QLatin1String("could not confirm")));
+        QVERIFY(!run->session().strategiesChanged());
+        QVERIFY(hasRecord(second.strategies));
     }
 };
 
